@@ -1,6 +1,9 @@
 #include "engine/ExtractEntries.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdint>
 
 #include "engine/EnsureContentXml.h"
 #include "engine/EnsureManifest.h"
@@ -9,8 +12,23 @@
 
 namespace qff {
 
-void ExtractEntries(const std::filesystem::path& folder, const std::filesystem::path& package,
-                    const EntryTable& table, EngineHost& host) {
+namespace {
+
+// Whether EnsureContentXml will keep the content.xml that extraction left in folder.
+bool HasOwnContentXml(const std::filesystem::path& folder) {
+    struct stat info {};
+    const std::filesystem::path path = folder / "content.xml";
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uint64_t>(info.st_size) >= DefaultContentXml().size();
+}
+
+}  // namespace
+
+ExtractSummary ExtractEntries(const std::filesystem::path& folder,
+                              const std::filesystem::path& package, const EntryTable& table,
+                              EngineHost& host) {
+    ExtractSummary summary;
+    summary.leftOut = static_cast<int>(std::min<std::size_t>(table.size(), INT_MAX));
     const std::size_t count = table.size();
     const auto position = [](std::size_t i) {
         return static_cast<int>(std::min<std::size_t>(i, INT_MAX));
@@ -22,14 +40,18 @@ void ExtractEntries(const std::filesystem::path& folder, const std::filesystem::
     // everything would land wherever the link points.
     if (!IsOwnFolder(folder)) {
         host.SetFilePosition(position(count));
-        return;
+        return summary;
     }
     for (std::size_t i = 0; i < count; ++i) {
         std::filesystem::path output;
         MakeEntryFolders(folder, table[i].name, output, host);
         // A folder that something else made into a link is never written through.
         if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
-            if (ExtractMember(package, output, table[i].entry) == MemberOutcome::kNoSpace) {
+            const MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
+            if (outcome == MemberOutcome::kWritten) {
+                ++summary.salvaged;
+                --summary.leftOut;
+            } else if (outcome == MemberOutcome::kNoSpace) {
                 host.AppendLogLine(package.string() + " " + table[i].name +
                                        " could not be written: not enough free space....\r\n",
                                    kLogRed);
@@ -37,9 +59,13 @@ void ExtractEntries(const std::filesystem::path& folder, const std::filesystem::
         }
         host.SetFilePosition(position(i));
     }
+    if (HasOwnContentXml(folder)) {
+        summary.formula = FormulaSource::kOwn;
+    }
     EnsureContentXml(folder);
     EnsureManifest(folder);
     host.SetFilePosition(position(count));
+    return summary;
 }
 
 }  // namespace qff

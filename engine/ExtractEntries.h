@@ -22,6 +22,20 @@ enum class MemberOutcome {
     kNoSpace,         // the disk cannot hold the member's bytes
 };
 
+// Where the formula body of a repaired package came from.
+enum class FormulaSource {
+    kOwn,      // the package's own content.xml, whole
+    kPartial,  // the package's content.xml, rebuilt from the part before its damage
+    kDefault,  // the built-in empty formula document
+};
+
+// What ExtractEntries made of one package, for callers that report on a whole batch.
+struct ExtractSummary {
+    int salvaged = 0;  // rows of the table that were written into the folder
+    int leftOut = 0;   // rows that left no file
+    FormulaSource formula = FormulaSource::kDefault;
+};
+
 // Extracts every row of table from the package at package into folder (the per-file
 // folder, which must exist and be a real folder of this user's: when it is a symbolic
 // link nothing is written and the bar just runs to its end), in table order, so a later row with
@@ -31,9 +45,11 @@ enum class MemberOutcome {
 // usable content.xml (EnsureContentXml) and a usable META-INF/manifest.xml
 // (EnsureManifest). Moves the per-file bar through host: reset estimate, range 0..n,
 // positions 0, then i after row i, then n. Writes no log line. Never ends early; a
-// member that cannot be salvaged simply leaves no file. Worker thread.
-void ExtractEntries(const std::filesystem::path& folder, const std::filesystem::path& package,
-                    const EntryTable& table, EngineHost& host);
+// member that cannot be salvaged simply leaves no file. Returns how many rows were
+// written and left out, and where the folder's content.xml came from. Worker thread.
+ExtractSummary ExtractEntries(const std::filesystem::path& folder,
+                              const std::filesystem::path& package, const EntryTable& table,
+                              EngineHost& host);
 
 // Turns an entry name into its output path below folder and creates the folders it
 // calls for, outermost first. "\" and "/" both separate folders; ":" is removed;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/EngineHost.h"
+#include "engine/ExtractEntries.h"
 
 namespace qff {
 
@@ -72,6 +73,12 @@ class JobView : public EngineHost {
     // The window gives every row it adds an empty folder.
     virtual std::filesystem::path RowFolder(int row) = 0;
     virtual void SetRowFolder(int row, const std::filesystem::path& folder) = 0;
+    // What the repair pass salvaged of a row's package, once its extraction is done.
+    // The window has no use for it; a batch front end sums it up for its user.
+    virtual void ReportRepairOutcome(int row, const ExtractSummary& summary) {
+        static_cast<void>(row);
+        static_cast<void>(summary);
+    }
 
     // --- Activity log and hint box ---------------------------------------------
 

@@ -77,7 +77,8 @@ void RepairJob::RepairFile(int row, const std::string& path, const fs::path& roo
     }
     const fs::path folder = root / PerFileFolderName(path, static_cast<std::size_t>(row));
     CreateWorkspaceFolder(folder);
-    ExtractEntries(folder, path, table, view);
+    const ExtractSummary summary = ExtractEntries(folder, path, table, view);
+    view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
     view.SetRowFolder(row, folder);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);

@@ -193,6 +193,23 @@ TEST_F(ExtractEntriesTest, ProgressAndTemporaryFiles) {
     EXPECT_EQ(ReadFile(folder / "e.xml"), "55555");
 }
 
+TEST_F(ExtractEntriesTest, SummaryCountsMembersAndTellsWhereTheFormulaCameFrom) {
+    const std::string body = "<math>" + std::string(300, 'x') + "</math>";
+    EntryTable withBody = Package({M("content.xml", body), M("a.xml", "1"), M("b.xml", "2")});
+    withBody[2].entry.crc32 ^= 1;
+    const ExtractSummary own = ExtractEntries(folder, package, withBody, host);
+    EXPECT_EQ(own.salvaged, 2);
+    EXPECT_EQ(own.leftOut, 1);
+    EXPECT_EQ(own.formula, FormulaSource::kOwn);
+
+    const auto other = dir / "ws" / "b.odf1";
+    std::filesystem::create_directories(other);
+    const ExtractSummary fallback =
+        ExtractEntries(other, package, Package({M("content.xml", "<math/>")}), host);
+    EXPECT_EQ(fallback.salvaged, 1);
+    EXPECT_EQ(fallback.formula, FormulaSource::kDefault) << "a body shorter than the default";
+}
+
 TEST_F(ExtractEntriesTest, NamesNeverLeaveTheFolder) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"../evil.txt", "evil.txt"},
