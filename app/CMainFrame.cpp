@@ -202,6 +202,8 @@ void CMainFrame::CreateStatusBar() {
     statusPane_ = new QLabel(kTitle);
     statusPane_->setObjectName(QStringLiteral("StatusText"));
     statusPane_->setFixedWidth(500);
+    // Texts come from file names and the log: shown as they are, never as markup.
+    statusPane_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(statusPane_);
     // The lock indicators. The toolkit cannot read the lock keys' state on every
     // platform, so they stand as the familiar, quiet markers.
@@ -240,7 +242,15 @@ void CMainFrame::UpdateCommands() {
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
-    statusPane_->setText(text);
+    // The pane is one line high: a text of several lines (the beginning of the log)
+    // shows its lines side by side instead of making the bar, and the view, jump.
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar breakChar : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator),
+                                  QChar(QChar::ParagraphSeparator)}) {
+        line.replace(breakChar, QLatin1Char(' '));
+    }
+    statusPane_->setText(line);
 }
 
 QString CMainFrame::StatusText() const {

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -248,7 +249,11 @@ bool COrvantaView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void COrvantaView::mouseMoveEvent(QMouseEvent* event) {
-    host_->SetStatusText(QString());
+    // A control that has no use for the move hands it on to the view; its text is in
+    // the status bar already and stays there. Only bare view area clears it.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        host_->SetStatusText(QString());
+    }
     QWidget::mouseMoveEvent(event);
 }
 
