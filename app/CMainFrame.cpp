@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/CAboutDlg.h"
 #include "app/CHyperLink.h"
@@ -47,7 +48,7 @@ CMainFrame::CMainFrame(const Options& options) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
     setWindowIcon(artwork::Icon(QStringLiteral("app_icon")));
-    setMinimumSize(650, 450);
+    KeepMinimumSize();
 
     // The logo exists before the bars, so that it can be kept above them.
     logo_ = new QLabel(this);
@@ -259,7 +260,31 @@ QString CMainFrame::StatusText() const {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    KeepMinimumSize();
     PlaceLogo();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    KeepMinimumSize();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known only once it has placed the window.
+    KeepMinimumSize();
+}
+
+void CMainFrame::KeepMinimumSize() {
+    // The smallest window is 650 x 450 with its frame; the toolkit's minimum counts
+    // without it. Before the platform knows the frame (or where there is none) the
+    // whole window is the client area.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize client(std::max(0, kMinimumWidth - std::max(0, frame.width())),
+                       std::max(0, kMinimumHeight - std::max(0, frame.height())));
+    if (minimumSize() != client) {
+        setMinimumSize(client);
+    }
 }
 
 void CMainFrame::PlaceLogo() {
