@@ -77,10 +77,12 @@ void RepairJob::RepairFile(int row, const std::string& path, const fs::path& roo
     }
     const fs::path folder = root / PerFileFolderName(path, static_cast<std::size_t>(row));
     CreateWorkspaceFolder(folder);
+    // The row points at its folder from now on: the user may preview what has been
+    // salvaged while the members are still being extracted.
+    view.SetRowFolder(row, folder);
     const ExtractSummary summary = ExtractEntries(folder, path, table, view);
     view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
-    view.SetRowFolder(row, folder);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);
     view.AppendLogLine(path + kRepaired + kEol, kLogGreen);
     view.AppendLogLine(kStarLine, kLogBlack);
