@@ -232,6 +232,17 @@ void CMainFrame::CreateKeys() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), &COrvantaDoc::OnFileNew);
     bind(QKeySequence(Qt::CTRL | Qt::Key_O), &COrvantaDoc::OnFileOpen);
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), &COrvantaDoc::OnFileSave);
+
+    // Next and previous pane.
+    for (const bool forward : {true, false}) {
+        auto* action = new QAction(this);
+        action->setObjectName(forward ? QStringLiteral("NextPane") : QStringLiteral("PrevPane"));
+        action->setShortcut(forward ? QKeySequence(Qt::Key_F6)
+                                    : QKeySequence(Qt::SHIFT | Qt::Key_F6));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, forward] { view_->FocusPane(forward); });
+        addAction(action);
+    }
 }
 
 void CMainFrame::UpdateCommands() {

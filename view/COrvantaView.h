@@ -64,6 +64,11 @@ class COrvantaView : public QWidget {
     // Adds dropped paths as a drop does: trimmed, kept only when they contain ".odf".
     void AddDroppedFiles(const QStringList& paths);
 
+    // F6 (forward) and Shift+F6: the keyboard focus goes to the next or previous pane
+    // of the view (file list, destination folder, log) that can take it, wrapping
+    // around; from anywhere else to the first or the last.
+    void FocusPane(bool forward);
+
     // --- State ------------------------------------------------------------------
     void EnableSaveGroup(bool enable);
     void ShowProgressRows(bool show);

@@ -1,5 +1,6 @@
 // The main view's layout at several sizes and its six states with every transition.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,47 @@ TEST_F(ViewStates, StatusTextOfTheLogIsOneLine) {
     QTest::mouseMove(log->viewport(), QPoint(24, 22));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().StatusText() == QString(259, 'x'); }))
         << Frame().StatusText().size();
+}
+
+// F6 and Shift+F6 walk the panes that can take the focus, in both directions, with
+// wrap-around; a disabled destination folder is passed over.
+TEST_F(ViewStates, F6AndShiftF6MoveTheFocusBetweenPanes) {
+    MakeWindow();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    auto press = [this](bool forward) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &Frame();
+        QTest::keyClick(target, Qt::Key_F6, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        for (const char* name : {"FileList", "Destination", "ActivityLog", "Exit"}) {
+            QWidget* pane = Control(name);
+            if (focus != nullptr && (focus == pane || pane->isAncestorOf(focus))) {
+                return std::string(name);
+            }
+        }
+        return std::string(focus ? focus->metaObject()->className() : "nothing");
+    };
+    // From a control that is no pane, F6 goes to the first pane.
+    Control("Exit")->setFocus();
+    const std::vector<std::pair<bool, std::string>> saveGroupOff = {{true, "FileList"},
+                                                                    {true, "ActivityLog"},
+                                                                    {true, "FileList"},
+                                                                    {false, "ActivityLog"},
+                                                                    {false, "FileList"}};
+    for (const auto& [forward, expected] : saveGroupOff) {
+        EXPECT_EQ(press(forward), expected) << (forward ? "F6" : "Shift+F6");
+    }
+    View().EnableSaveGroup(true);
+    const std::vector<std::pair<bool, std::string>> saveGroupOn = {
+        {true, "Destination"},  {true, "ActivityLog"},  {true, "FileList"},
+        {false, "ActivityLog"}, {false, "Destination"}, {false, "FileList"}};
+    for (const auto& [forward, expected] : saveGroupOn) {
+        EXPECT_EQ(press(forward), expected) << (forward ? "F6" : "Shift+F6");
+    }
+    // From a control that is no pane, Shift+F6 goes to the last pane.
+    Control("Exit")->setFocus();
+    EXPECT_EQ(press(false), "ActivityLog");
 }
 
 }  // namespace
