@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolTip>
 #include <algorithm>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+const QColor kGridColour(208, 208, 208);
 
 }  // namespace
 
@@ -132,10 +134,26 @@ void CTarnixListCtrl::mouseMoveEvent(QMouseEvent* event) {
 
 void CTarnixListCtrl::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;  // a right or middle click selects, but asks for no preview
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid()) {
         emit previewItemRequested(index.row());
     }
+}
+
+void CTarnixListCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    QTreeWidget::drawRow(painter, option, index);
+    // Grid lines: under every row and at the right edge of the column.
+    const QRect row = option.rect;
+    const int columnEdge = header()->sectionViewportPosition(0) + header()->sectionSize(0) - 1;
+    painter->save();
+    painter->setPen(kGridColour);
+    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    painter->drawLine(columnEdge, row.top(), columnEdge, row.bottom());
+    painter->restore();
 }
 
 void CTarnixListCtrl::keyPressEvent(QKeyEvent* event) {

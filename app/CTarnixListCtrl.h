@@ -8,16 +8,16 @@
 namespace qff {
 
 // The file list of the main view: report style with one column, an icon per row,
-// full-row select, several rows selectable, a tip with the full text of the row under
-// the pointer, white row background.
+// grid lines, full-row select, several rows selectable, a tip with the full text of
+// the row under the pointer, white row background.
 //
 // Rows are addressed by index. Each row has a text (column 0), an image (an index
 // into the list set by SetImages) and an item data value (the repaired mark).
 //
-// It asks its owner for previews: previewItemRequested(row) after a click on a row
-// (after the click was handled), and after every key press and key release when a
-// current row exists, so moving through the list with the keyboard asks twice per
-// key stroke. It offers the text of the row under the pointer for the status bar.
+// It asks its owner for previews: previewItemRequested(row) after a left-button click
+// on a row (after the click was handled), and after every key press and key release
+// when a current row exists, so moving through the list with the keyboard asks twice
+// per key stroke. It offers the text of the row under the pointer for the status bar.
 class CTarnixListCtrl : public QTreeWidget {
     Q_OBJECT
 
@@ -57,6 +57,8 @@ class CTarnixListCtrl : public QTreeWidget {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
   private:
     QTreeWidgetItem* Item(int index) const;

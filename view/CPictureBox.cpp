@@ -86,7 +86,8 @@ void CPictureBox::paintEvent(QPaintEvent* /*event*/) {
 
     if (picture_.isNull()) {
         if (!failed_) {
-            painter.setPen(palette().color(QPalette::WindowText));
+            // Black on the button face, whatever the look's text colour.
+            painter.setPen(Qt::black);
             painter.drawText(QRect(10, 20, std::max(0, width() - 10), std::max(0, height() - 20)),
                              Qt::AlignLeft | Qt::AlignTop, MessageFor(state_));
         }

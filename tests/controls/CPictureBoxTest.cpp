@@ -124,6 +124,28 @@ TEST_F(PictureBox, MessageStartsAtTenTwentyOnTwoLines) {
     EXPECT_GE(ink.bottom(), 20 + metrics.lineSpacing());
 }
 
+// A dark look's light text colour does not reach the message: black on the face.
+TEST_F(PictureBox, MessageIsBlackOnTheButtonFaceWhateverTheLook) {
+    QPalette pal = box.palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    pal.setColor(QPalette::ButtonText, Qt::white);
+    pal.setColor(QPalette::Text, Qt::white);
+    box.setPalette(pal);
+    box.ShowPreview(QString(), PreviewState::SelectToPreview);
+    const QImage image = Grab(box);
+    EXPECT_EQ(image.pixelColor(2, 2), kFace);
+    int darkest = 255;
+    int lightest = 0;
+    for (int y = 20; y < 60; ++y) {
+        for (int x = 10; x < 150; ++x) {
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            lightest = std::max(lightest, qGray(image.pixel(x, y)));
+        }
+    }
+    EXPECT_LT(darkest, 40);
+    EXPECT_LE(lightest, qGray(kFace.rgb())) << "nothing lighter than the face: no white text";
+}
+
 TEST_F(PictureBox, PictureFillsTheWholeBox) {
     box.ShowPreview(redPath, PreviewState::Picture);
     ASSERT_TRUE(box.HasPicture());

@@ -71,6 +71,28 @@ TEST_F(FileList, ClickPreviewsTheClickedRowOnly) {
     EXPECT_EQ(previews.count(), 1);
 }
 
+TEST_F(FileList, OnlyTheLeftButtonAsksForAPreview) {
+    QSignalSpy previews(&list, &CTarnixListCtrl::previewItemRequested);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(list.viewport(), button, {}, RowCentre(1));
+        EXPECT_EQ(previews.count(), 0) << button;
+    }
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowCentre(1));
+    EXPECT_EQ(previews.count(), 1);
+}
+
+// Grid lines under every row and at the column's right edge, one pixel wide.
+TEST_F(FileList, RowsAreDrawnWithGridLines) {
+    list.header()->resizeSection(0, 300);
+    const QImage image = list.viewport()->grab().toImage();
+    const QRect first = list.visualItemRect(list.topLevelItem(0));
+    const QColor grid(208, 208, 208);
+    EXPECT_EQ(image.pixelColor(200, first.bottom()), grid);
+    EXPECT_EQ(image.pixelColor(299, first.center().y()), grid);
+    EXPECT_NE(image.pixelColor(200, first.bottom() - 1), grid);
+    EXPECT_NE(image.pixelColor(298, first.center().y()), grid);
+}
+
 TEST_F(FileList, SeveralRowsSelectable) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, RowCentre(0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(2));
