@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QThread>
@@ -40,6 +41,24 @@ void Notice(const QString& text) {
     ShowAppMessage(nullptr, text, kMbIconInformation);
 }
 
+// The wait cursor over one window for as long as the object lives.
+class WindowWaitCursor {
+  public:
+    explicit WindowWaitCursor(QWidget* window) : window_(window) {
+        window_->setCursor(Qt::WaitCursor);
+    }
+    ~WindowWaitCursor() {
+        if (window_ != nullptr) {
+            window_->unsetCursor();
+        }
+    }
+    WindowWaitCursor(const WindowWaitCursor&) = delete;
+    WindowWaitCursor& operator=(const WindowWaitCursor&) = delete;
+
+  private:
+    QPointer<QWidget> window_;
+};
+
 }  // namespace
 
 std::filesystem::path COrvantaView::RowFolder(int row) const {
@@ -71,11 +90,14 @@ bool COrvantaView::IsNotInList(const QString& path) const {
 }
 
 void COrvantaView::OnSelectFiles() {
+    // The window shows the wait cursor from before the dialog opens until the last
+    // duplicate notice has been answered; the dialog and the notices, windows of their
+    // own, keep the normal pointer to be worked with.
+    const WindowWaitCursor waitCursor(window());
     const QStringList names = FileDialogs::Current().GetOpenFileNames(this);
     if (names.isEmpty()) {
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     if (IsOwnFolder(params_.workspaceRoot)) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
         WipeFolder(params_.workspaceRoot);
@@ -106,7 +128,6 @@ void COrvantaView::OnSelectFiles() {
     SetRepairEnabled(true);
     repairButton_->setEnabled(true);
     removeButton_->setEnabled(true);
-    QApplication::restoreOverrideCursor();
 
     for (const QString& name : duplicates) {
         Notice(EscapeMarkup(name) + QStringLiteral(" already exist in the list."));

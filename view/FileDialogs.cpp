@@ -11,8 +11,8 @@ FileDialogs* installed = nullptr;
 }  // namespace
 
 QStringList FileDialogs::GetOpenFileNames(QWidget* owner) {
-    // No existence check by the dialog itself: a name the user typed is listed as it
-    // is, and the repair pass reports a file it cannot open.
+    // Only existing files can be chosen: the dialog refuses a name typed wrongly, so
+    // a typo never becomes a row whose repair fails.
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -39,6 +39,9 @@ class CallWatcher : public QObject {
 
 QStringList ScriptedDialogs::GetOpenFileNames(QWidget*) {
     ++openCalls;
+    if (whileOpen) {
+        whileOpen();
+    }
     if (files.empty()) {
         return {};
     }

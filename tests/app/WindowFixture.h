@@ -41,6 +41,8 @@ class ScriptedDialogs : public FileDialogs {
     std::deque<QStringList> files;
     std::deque<QString> folders;
     int openCalls = 0;
+    // Called while the open-file dialog would be up.
+    std::function<void()> whileOpen;
 };
 
 // One notice or question as the program raised it.

@@ -1,6 +1,7 @@
 // The file list commands, the destination edit and the preview pane, driven through
 // the real window.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QMimeData>
@@ -112,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
                       {"/d/&lt;B>&amp;.odf already exist in the list."}},
         DuplicateCase{"NoneListed", {}, {"/e/a.odf", "/e/b.odf"}, {"/e/a.odf", "/e/b.odf"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The window shows the wait cursor while the dialog is up and until the last duplicate
+// notice is answered; it is gone afterwards, also after a cancelled dialog.
+TEST_F(FileListWindow, WaitCursorFromTheDialogToTheLastNotice) {
+    auto shape = [this] {
+        return Frame().testAttribute(Qt::WA_SetCursor) ? Frame().cursor().shape() : Qt::ArrowCursor;
+    };
+    std::vector<Qt::CursorShape> seen;
+    dialogs.whileOpen = [&] { seen.push_back(shape()); };
+    onNotice = [&](const Notice&) { seen.push_back(shape()); };
+    SelectFiles({"/d/a.odf"});
+    SelectFiles({"/d/A.odf", "/d/b.odf", "/d/B.odf"});
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(seen, std::vector<Qt::CursorShape>(4, Qt::WaitCursor));
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+
+    seen.clear();
+    Click("SelectFiles");  // cancelled
+    EXPECT_EQ(seen, std::vector<Qt::CursorShape>{Qt::WaitCursor});
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the dialog keeps its own pointer";
+}
 
 TEST_F(FileListWindow, HundredsOfNamesAtOnceAreListedInOrder) {
     QStringList names;
