@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
@@ -272,6 +273,11 @@ QString CMainFrame::StatusText() const {
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     KeepMinimumSize();
+    if (width() < minimumWidth() || height() < minimumHeight()) {
+        // Made smaller behind the toolkit's back (no window manager holds the window
+        // to its size hints): grow back once this resize is through.
+        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+    }
     PlaceLogo();
 }
 

@@ -120,6 +120,25 @@ TEST_F(OnXServer, TheWindowNeverGetsSmallerThanItsMinimum) {
     // There is no window manager under Xvfb: the frame is the window itself.
     EXPECT_EQ(Frame()->frameGeometry().size(), QSize(650, 450));
 
+    // Made smaller on the X server itself, as a window manager that ignores the hints
+    // would: the window grows back.
+    xcb_connection_t* c = Connection();
+    const uint32_t smaller[] = {300, 200};
+    xcb_configure_window(c, static_cast<xcb_window_t>(Frame()->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, smaller);
+    xcb_flush(c);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(
+                c, xcb_get_geometry(c, static_cast<xcb_drawable_t>(Frame()->winId())), nullptr);
+            const bool grown =
+                geometry != nullptr && geometry->width == 650 && geometry->height == 450;
+            std::free(geometry);
+            return grown && Frame()->size() == QSize(650, 450);
+        },
+        5000))
+        << Frame()->width() << " x " << Frame()->height();
+
     // What the platform is told: WM_NORMAL_HINTS with its minimum size (flag 16).
     const std::string hints = Property(Frame(), "WM_NORMAL_HINTS", "WM_SIZE_HINTS");
     ASSERT_GE(hints.size(), 7 * sizeof(uint32_t));
