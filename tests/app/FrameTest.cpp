@@ -147,11 +147,17 @@ TEST_F(FrameWindow, LogoSitsTopRightAndTheFrameKeepsItsMinimumSize) {
     EXPECT_EQ(logo->geometry(), QRect(Frame().width() - 250, 28, 245, 50));
     EXPECT_EQ(logo->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(logo, QPoint(10, 10));
-    QTRY_COMPARE(Frame().StatusText(), QString("Quillmark Formula Fixer"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Frame().StatusText() == QString("Quillmark Formula Fixer"); }));
 
+    // The minimum counts the whole window: the offscreen platform draws a frame of its
+    // own around the client area.
     Frame().resize(300, 200);
-    QTRY_COMPARE(Frame().size(), QSize(650, 450));
-    EXPECT_EQ(logo->geometry(), QRect(400, 28, 245, 50));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().frameGeometry().size() == QSize(650, 450); }))
+        << Frame().frameGeometry().width() << " x " << Frame().frameGeometry().height();
+    const QSize frame = Frame().frameGeometry().size() - Frame().size();
+    EXPECT_EQ(Frame().size(), QSize(650, 450) - frame);
+    EXPECT_EQ(logo->geometry(), QRect(Frame().width() - 250, 28, 245, 50));
 }
 
 TEST_F(FrameWindow, AStartLeftoverWorkspaceIsWipedWhenTheViewIsMade) {

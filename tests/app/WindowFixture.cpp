@@ -105,7 +105,7 @@ void WindowTest::MakeWindow(int width, int height) {
     const QSize extra = frame_->size() - View().size();
     frame_->resize(width + extra.width(), height + extra.height());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    QTRY_COMPARE(View().size(), QSize(width, height));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return View().size() == QSize(width, height); }));
 }
 
 COrvantaView& WindowTest::View() const {
@@ -136,7 +136,7 @@ void WindowTest::RepairAndWait() {
 }
 
 void WindowTest::WaitForPass(int timeoutMs) {
-    QTRY_VERIFY_WITH_TIMEOUT(!View().PassActive(), timeoutMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !View().PassActive(); }, timeoutMs));
 }
 
 void WindowTest::WatchPassCalls(std::function<void()> watch) {

@@ -53,6 +53,9 @@ struct Notice {
     bool onUiThread = false;
 };
 
+// Waits in these tests are gtest assertions over QTest::qWaitFor: QtTest's QTRY_ macros
+// report to QtTest's own runner, so under gtest a wait that ran out would pass unseen.
+//
 // The real main window, made for a test: no splash, dialogs and notices answered by
 // the test, the workspace in a private temporary folder ($TMPDIR of the test
 // process). Questions are answered Yes unless a test queues other answers; a test

@@ -239,7 +239,7 @@ TEST_F(PictureBox, ControlsOverThePictureStayVisible) {
 TEST_F(PictureBox, PreviewFromAWorkerThread) {
     QThread* worker = QThread::create([this] { box.ShowPreview(redPath, PreviewState::Picture); });
     worker->start();
-    QTRY_VERIFY(worker->isFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }));
     delete worker;
     EXPECT_TRUE(box.HasPicture());
     EXPECT_EQ(Grab(box).pixel(10, 10), QColor(Qt::red).rgb());

@@ -47,7 +47,7 @@ TEST(SplashScreen, PictureSizesAndShapesTheWindow) {
     EXPECT_EQ(splash->pos(), QPoint(screen.x() + (screen.width() - 40) / 2,
                                     screen.y() + (screen.height() - 20) / 2));
     splash->HideSplash();
-    QTRY_VERIFY(alive.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
 }
 
 TEST(SplashScreen, AntialiasedOutlineLosesItsKeyColourCrispOutlineStays) {
@@ -83,7 +83,7 @@ TEST(SplashScreen, ClosesAndDeletesItselfAfterTheTimeout) {
     splash->LoadPicture(ShapedPicture(), kKey);
     splash->ShowSplash();
     EXPECT_TRUE(splash->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
     EXPECT_EQ(closed.count(), 1);
 }
 
@@ -102,7 +102,7 @@ TEST(SplashScreen, InputClosesOnlyWhenAsked) {
         EXPECT_EQ(alive.isNull(), closeOnInput);
         if (alive) {
             alive->HideSplash();
-            QTRY_VERIFY(alive.isNull());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }));
         }
     }
 }

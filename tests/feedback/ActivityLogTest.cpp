@@ -133,7 +133,7 @@ TEST(ActivityLog, LinesFromAWorkerThreadArriveInOrder) {
         }
     });
     worker->start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 20000));
     delete worker;
 
     QString expected;

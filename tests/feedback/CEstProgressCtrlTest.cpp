@@ -125,7 +125,7 @@ TEST_F(EstProgress, ResetFromAWorkerStartsANewRun) {
     now += 600;
     QThread* worker = QThread::create([this] { bar.ResetEstimate(); });
     worker->start();
-    QTRY_VERIFY(worker->isFinished());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }));
     delete worker;
     EXPECT_TRUE(bar.GetEstimateText().isEmpty());
 

@@ -337,10 +337,10 @@ TEST_F(PreviewPane, ClickOnARowAsksForItsPreview) {
     RowWithSalvage("plain", {}, {"content.xml"});
     QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier,
                       List().visualItemRect(List().topLevelItem(1)).center());
-    QTRY_COMPARE(Preview().GetState(), PreviewState::NoImage);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Preview().GetState() == PreviewState::NoImage; }));
     QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier,
                       List().visualItemRect(List().topLevelItem(0)).center());
-    QTRY_COMPARE(Preview().GetState(), PreviewState::Picture);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Preview().GetState() == PreviewState::Picture; }));
 }
 
 }  // namespace

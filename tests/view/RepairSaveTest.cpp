@@ -177,7 +177,7 @@ TEST_F(Passes, CloseAfterStopWaitsForThePassBeforeWipingTheWorkspace) {
         }
     });
     Click("RepairFiles");
-    QTRY_VERIFY_WITH_TIMEOUT(!Frame().isVisible(), 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Frame().isVisible(); }, 20000));
     EXPECT_TRUE(closing);
     EXPECT_FALSE(wipedEarly);
     EXPECT_FALSE(View().PassActive());
