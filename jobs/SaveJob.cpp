@@ -107,7 +107,8 @@ void SaveJob::SaveFile(int row, const std::string& path, const std::string& dest
     const std::string name = FileNameOf(path);
     fs::path folder = view.RowFolder(row);
     if (folder.empty()) {
-        folder = params_.workspaceRoot / PerFileFolderName(path, static_cast<std::size_t>(row));
+        folder = CurrentWorkspaceRoot(params_.workspaceRoot) /
+                 PerFileFolderName(path, static_cast<std::size_t>(row));
     }
     view.AppendLogLine(path + kSavingStarts + kEol, kLogBlack);
     // A vanished working folder would give a package without a single member: that

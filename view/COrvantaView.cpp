@@ -78,7 +78,7 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
 
     params_.view = bridge_.get();
     params_.jobRunning = &host_->JobRunning();
-    params_.workspaceRoot = GetWorkspaceRoot();
+    params_.workspaceRoot = DesignedWorkspaceRoot();
 
     CreateControls();
 
@@ -89,10 +89,10 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
     stopButton_->hide();
 
     media_->setChecked(true);
-    if (IsOwnFolder(params_.workspaceRoot)) {
+    if (IsOwnFolder(WorkspaceRoot())) {
         // Left over from an earlier run.
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
     }
     selectButton_->setEnabled(true);
     SetSelectEnabled(true);
@@ -368,12 +368,14 @@ void COrvantaView::dropEvent(QDropEvent* event) {
 }
 
 std::filesystem::path COrvantaView::WorkspaceRoot() const {
-    return params_.workspaceRoot;
+    // Asked anew each time: a pass may have moved to a private fallback because the
+    // designed name was taken meanwhile.
+    return CurrentWorkspaceRoot(params_.workspaceRoot);
 }
 
 void COrvantaView::WipeWorkspaceForClose() {
     preview_->ShowPreview(QString(), PreviewState::Picture);
-    WipeFolder(params_.workspaceRoot);
+    WipeFolder(WorkspaceRoot());
 }
 
 }  // namespace qff

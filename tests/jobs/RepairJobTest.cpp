@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "JobScenario.h"
+#include "engine/RepairWorkspace.h"
 #include "jobs/RepairJob.h"
 
 namespace qff::test {
@@ -192,6 +195,82 @@ TEST(RepairJob, RowsDroppedDuringThePassAreLeftAlone) {
     EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 0}));
     EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::Listed}));
     EXPECT_EQ(s.view.totalPositions.back(), 1);
+}
+
+// Another user's folder the salvage must never reach, and the moment a link to it
+// takes the place of the workspace root.
+enum class Swap { kBetweenPasses, kDuringTheScan };
+
+class RootSwappedForALink : public ::testing::TestWithParam<Swap> {};
+
+TEST_P(RootSwappedForALink, SalvageStaysInAPrivateFolder) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::WithPictures, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    const fs::path victim = s.dir() / "victim";
+    fs::create_directories(victim);
+    const auto plant = [&] {
+        fs::remove_all(s.root());
+        fs::create_directory_symlink(victim, s.root());
+    };
+    if (GetParam() == Swap::kBetweenPasses) {
+        s.Repair();
+        plant();
+    } else {
+        // After the pass has checked the root, before it makes a's folder.
+        s.view.afterLine = [&, done = false](const std::string& line) mutable {
+            if (!done && line == a + " file is open....\r\n") {
+                plant();
+                done = true;
+            }
+        };
+    }
+    s.Repair();
+
+    EXPECT_TRUE(fs::is_empty(victim)) << "salvage written through the link";
+    EXPECT_TRUE(s.view.notices.empty());
+    std::vector<LogLine> expected = RepairedLines(a);
+    Append(expected, RepairedLines(b));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 1}));
+    const fs::path root = s.view.rows[0].folder.parent_path();
+    EXPECT_NE(root, s.root());
+    EXPECT_TRUE(IsPrivateFolder(root)) << root;
+    EXPECT_EQ(s.view.rows[1].folder.parent_path(), root);
+    EXPECT_EQ(CurrentWorkspaceRoot(s.root()), root) << "the window must find it to wipe it";
+    EXPECT_EQ(ReadTree(s.view.rows[0].folder)["content.xml"], s.MembersOf(a)["content.xml"]);
+    EXPECT_TRUE(fs::is_symlink(s.root())) << "the planted link is left as it is";
+    WipeFolder(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, RootSwappedForALink,
+                         ::testing::Values(Swap::kBetweenPasses, Swap::kDuringTheScan),
+                         [](const auto& info) {
+                             return std::string(info.param == Swap::kBetweenPasses
+                                                    ? "BetweenPasses"
+                                                    : "BetweenRootCheckAndPerFileFolder");
+                         });
+
+TEST(RepairJob, NoPrivateRootStopsThePassWithTheSystemsReason) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::Good, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    WriteFile(s.dir() / "blocked", "a file where the temporary folder should be");
+    s.params.workspaceRoot = s.dir() / "blocked" / "VivUvud";
+    s.Repair();
+
+    EXPECT_EQ(s.view.notices,
+              std::vector<std::string>{"notice " + std::string(std::strerror(ENOTDIR))});
+    std::vector<LogLine> expected = ExtractionFailedLines(a);
+    Append(expected, ExtractionFailedLines(b));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected) << "no package is even opened";
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Listed, Icon::Listed}));
+    EXPECT_TRUE(s.view.rows[0].folder.empty());
+    EXPECT_EQ(s.view.totalPositions.back(), 2);
+    EXPECT_EQ(s.running.load(), 0);
 }
 
 }  // namespace
