@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include "JobScenario.h"
 #include "engine/RepairWorkspace.h"
@@ -272,6 +280,73 @@ TEST(RepairJob, NoPrivateRootStopsThePassWithTheSystemsReason) {
     EXPECT_EQ(s.view.totalPositions.back(), 2);
     EXPECT_EQ(s.running.load(), 0);
 }
+
+// Listed names that are not files: none may hold up the pass; each gets the
+// open-failure notice and its failure line, like a folder.
+enum class Special { kNamedPipe, kSocket, kDevice };
+
+class SpecialFileListed : public ::testing::TestWithParam<Special> {};
+
+TEST_P(SpecialFileListed, FailsAtOnceInsteadOfHangingThePass) {
+    JobScenario s;
+    const std::string good = s.List(FileKind::Good, "a.odf");
+    std::string special = (s.dir() / "in" / "special.odf").string();
+    int socketFd = -1;
+    switch (GetParam()) {
+        case Special::kNamedPipe:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+            break;
+        case Special::kSocket: {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(special.size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, special.c_str());
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case Special::kDevice:
+            special = "/dev/zero";
+            break;
+    }
+    s.view.AddRow(special);
+
+    auto pass = std::async(std::launch::async, [&] { s.Repair(); });
+    if (pass.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Free the pass before failing: a writer ends the wait on the pipe.
+        const int writer = ::open(special.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        pass.wait();
+        ADD_FAILURE() << "the pass hung on " << special;
+    }
+    if (socketFd >= 0) {
+        ::close(socketFd);
+    }
+    std::vector<LogLine> expected = RepairedLines(good);
+    Append(expected, ExtractionFailedLines(special));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_EQ(s.view.notices[0].rfind("notice ", 0), 0u);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::Listed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kind, SpecialFileListed,
+                         ::testing::Values(Special::kNamedPipe, Special::kSocket, Special::kDevice),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Special::kNamedPipe:
+                                     return std::string("NamedPipe");
+                                 case Special::kSocket:
+                                     return std::string("Socket");
+                                 case Special::kDevice:
+                                     break;
+                             }
+                             return std::string("Device");
+                         });
 
 }  // namespace
 }  // namespace qff::test
