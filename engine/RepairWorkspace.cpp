@@ -21,13 +21,14 @@ bool IsPrivate(const struct stat& info) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
 }
 
-// Whether path is free to become this user's private folder or already is one.
+// Whether path is free to become this user's private folder or is one (after
+// MakeOwnFolderPrivate).
 bool FreeOrPrivate(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT;
     }
-    return IsPrivate(info);
+    return MakeOwnFolderPrivate(path);
 }
 
 // The fallbacks made in this process, by designed root. Guarded by fallbackMutex:
@@ -87,7 +88,7 @@ bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {
         error = errno;
     }
-    if (IsPrivateFolder(root)) {
+    if (MakeOwnFolderPrivate(root)) {
         return true;
     }
     // Taken between the look and the creation, or not creatable at all.
@@ -140,6 +141,18 @@ std::string PerFileFolderName(const std::filesystem::path& package, std::size_t 
 bool IsOwnFolder(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool MakeOwnFolderPrivate(const std::filesystem::path& path) {
+    const UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(dir.Get(), 0700) != 0) {
+        return false;
+    }
+    return true;
 }
 
 bool IsPrivateFolder(const std::filesystem::path& path) {

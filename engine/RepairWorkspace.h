@@ -25,8 +25,8 @@ std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed
 
 // Makes sure the workspace of designed exists as a private folder before anything is
 // written into it: CurrentWorkspaceRoot(designed), created with mode 0700 when missing,
-// must then be a real folder (no symbolic link), owned by this user, that no one else
-// may enter. When it is not, a new private fallback is made with mkdtemp beside it and
+// must then be a real folder (no symbolic link), owned by this user (made private when
+// others could enter it). When it is not, a new private fallback is made with mkdtemp beside it and
 // remembered for designed. True with root set to the folder to use; false with error
 // set to the errno of the last failure when no private folder could be had. A pass
 // calls it again before each per-file folder, so a root swapped meanwhile is noticed.
@@ -55,6 +55,11 @@ bool IsOwnFolder(const std::filesystem::path& path);
 // Whether path is a real folder owned by this user that no one else can enter or
 // change (no permission bits for group or others).
 bool IsPrivateFolder(const std::filesystem::path& path);
+
+// Makes a real folder of this user's private (mode 0700) when others may enter it,
+// such as one an older version or the user made. True when path is afterwards a
+// private folder of this user; a link or someone else's folder gives false.
+bool MakeOwnFolderPrivate(const std::filesystem::path& path);
 
 // Deletes every file and sub-folder inside folder, at any depth, and leaves folder
 // itself. A symbolic link is removed as a link, never followed; a sub-folder owned by

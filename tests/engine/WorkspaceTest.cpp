@@ -167,7 +167,7 @@ const SquatCase kSquats[] = {
     {"LinkToFolder", Squatter::kLinkToFolder, true},
     {"DanglingLink", Squatter::kDanglingLink, true},
     {"File", Squatter::kFile, true},
-    {"FolderOthersCanEnter", Squatter::kLooseFolder, true},
+    {"OwnFolderOthersCanEnter", Squatter::kLooseFolder, false},
     {"FolderOfAnotherUser", Squatter::kOtherUser, true},
 };
 
