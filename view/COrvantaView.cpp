@@ -102,13 +102,17 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
 COrvantaView::~COrvantaView() {
     // The frame refuses to close while a pass runs; should the view go anyway, the pass
     // is asked to stop and allowed to finish, its calls still carried out meanwhile.
-    if (passThread_ != nullptr) {
+    if (QThread* thread = passThread_) {
+        // The events run below could otherwise deliver the thread's end to
+        // PassThreadEnded, which forgets the thread and schedules its deletion while
+        // this loop still waits on it.
+        disconnect(thread, &QThread::finished, this, nullptr);
         host_->JobRunning().store(0, std::memory_order_relaxed);
-        while (!passThread_->wait(10)) {
+        while (!thread->wait(10)) {
             QCoreApplication::processEvents();
         }
-        delete passThread_;
         passThread_ = nullptr;
+        delete thread;
     }
 }
 
