@@ -35,13 +35,17 @@ COrvantaApp::~COrvantaApp() {
 
 bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     lock_ = std::make_unique<SingleInstanceLock>(lockPath_);
-    lock_->Acquire();
-    if (lock_->AlreadyExisted()) {
-        QMessageBox::information(
-            nullptr, QStringLiteral("Quillmark Formula Fixer"),
-            QStringLiteral("Another instance of application is already running"));
-        exitCode_ = 0;
-        return false;
+    if (!lock_->Acquire()) {
+        if (lock_->AlreadyExisted()) {
+            QMessageBox::information(
+                nullptr, QStringLiteral("Quillmark Formula Fixer"),
+                QStringLiteral("Another instance of application is already running"));
+            exitCode_ = 0;
+            return false;
+        }
+        // The guard cannot work here; say so, and let the user work all the same.
+        QMessageBox::warning(nullptr, QStringLiteral("Quillmark Formula Fixer"),
+                             QString::fromStdString(lock_->FailureText()));
     }
     setQuitOnLastWindowClosed(true);
     frame_ = new CMainFrame(options);

@@ -29,7 +29,7 @@ class COrvantaApp : public QApplication {
 
     CMainFrame* MainFrame() const { return frame_; }
 
-    // The lock file to use instead of the machine-wide one (tests).
+    // The lock file to use instead of this user's one (tests).
     void SetLockPath(const std::string& path) { lockPath_ = path; }
 
   private:

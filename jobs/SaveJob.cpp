@@ -1,6 +1,8 @@
 #include "jobs/SaveJob.h"
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/ExtractMedia.h"
 #include "engine/RepairWorkspace.h"
@@ -107,15 +109,20 @@ void SaveJob::SaveFile(int row, const std::string& path, const std::string& dest
     const std::string name = FileNameOf(path);
     fs::path folder = view.RowFolder(row);
     if (folder.empty()) {
-        folder = params_.workspaceRoot / PerFileFolderName(path, static_cast<std::size_t>(row));
+        folder = CurrentWorkspaceRoot(params_.workspaceRoot) /
+                 PerFileFolderName(path, static_cast<std::size_t>(row));
     }
     view.AppendLogLine(path + kSavingStarts + kEol, kLogBlack);
     // A vanished working folder would give a package without a single member: that
     // is no saved file. The writer itself replaces the output only once it is whole.
     std::error_code ec;
-    std::string refusal;  // a format limit the package would cross
-    const bool written =
-        fs::is_directory(folder, ec) && WritePackage(folder, dest + "MENDED_" + name, &refusal);
+    std::string refusal;               // a format limit the package would cross
+    std::vector<std::string> tooLong;  // members left out for their names' length
+    const bool written = fs::is_directory(folder, ec) &&
+                         WritePackage(folder, dest + "MENDED_" + name, &refusal, &tooLong);
+    for (const std::string& member : tooLong) {
+        view.AppendLogLine(path + " " + member + kNameTooLong + kEol, kLogRed);
+    }
 
     if (view.MediaChecked()) {
         const fs::path media = dest + name + "_MediaContent";

@@ -81,6 +81,8 @@ class COrvantaView : public QWidget {
     // True from the start of a pass until its worker thread has ended. A stopped pass
     // is still active while it finishes the file it was working on.
     bool PassActive() const { return passThread_ != nullptr; }
+    // The worker thread of the running pass, or null.
+    QThread* PassThread() const { return passThread_; }
 
     // The frame's close step: blanks the preview and wipes the workspace.
     void WipeWorkspaceForClose();

@@ -76,9 +76,9 @@ void COrvantaView::OnSelectFiles() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (IsOwnFolder(params_.workspaceRoot)) {
+    if (IsOwnFolder(WorkspaceRoot())) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
     }
     if (listRepaired_ != 0) {
         fileList_->DeleteAllItems();
@@ -116,7 +116,7 @@ void COrvantaView::OnSelectFiles() {
 void COrvantaView::RemoveRowFolder(int row) {
     const std::filesystem::path folder = RowFolder(row);
     // Only ever a folder inside the workspace, whatever a row says.
-    if (folder.empty() || folder.parent_path() != params_.workspaceRoot) {
+    if (folder.empty() || folder.parent_path() != WorkspaceRoot()) {
         return;
     }
     WipeFolder(folder);
@@ -136,7 +136,7 @@ void COrvantaView::OnRemoveFiles() {
     }
     if (fileList_->GetItemCount() == 0) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
         destination_->SetText(QString(""));
         EnableSaveGroup(false);
         SetRepairEnabled(false);

@@ -219,6 +219,44 @@ TEST(SaveJob, TwoRowsOfOneNameWriteOnePackageTheLaterWins) {
     EXPECT_EQ(ReadPackage(s.dir() / "out" / "MENDED_formula.odf"), s.MembersOf(y));
 }
 
+// A stored name holds at most 259 bytes of ISO-8859-1: a longer one is left out with a
+// red line of its own, and everything else of the package is still saved.
+TEST(SaveJob, MemberNameTooLongIsLoggedAndTheRestSaved) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::Good, "a.odf");
+    s.Repair();
+    const fs::path folder = s.view.rows[0].folder;
+    const std::string longest = std::string(100, 'd') + "/" + std::string(158, 'f');
+    const std::string tooLong = std::string(100, 'd') + "/" + std::string(159, 'g');
+    std::string accented;  // 201 bytes stored, 401 in UTF-8: short enough
+    for (int i = 0; i < 100; ++i) {
+        accented += "\xC3\xA9";
+    }
+    accented += "/" + accented;
+    for (const std::string& name : {longest, tooLong, accented}) {
+        fs::create_directories((folder / name).parent_path());
+        WriteFile(folder / name, name.substr(0, 8));
+    }
+    s.view.media = false;
+    fs::create_directory(s.dir() / "out");
+    ASSERT_EQ(s.Save(s.dir() / "out"), 1);
+
+    std::vector<LogLine> expected = SavedLines(a, 0);
+    expected.insert(expected.begin() + 1,
+                    LogLine{a + " " + tooLong + " is too long to be saved....\r\n", 0x0000FF});
+    Append(expected, SaveEndLines());
+    EXPECT_EQ(s.view.log, expected);
+
+    const auto saved = ReadPackage(s.dir() / "out" / "MENDED_a.odf");
+    ASSERT_TRUE(saved.has_value());
+    auto wanted = s.MembersOf(a);
+    wanted[longest] = longest.substr(0, 8);
+    std::string stored = std::string(100, '\xE9');
+    stored += "/" + stored;
+    wanted[stored] = accented.substr(0, 8);
+    EXPECT_EQ(*saved, wanted);
+}
+
 // Lowers the largest file this process may write, so that the writer fails half way
 // as on a full disk.
 class FileSizeLimit {
