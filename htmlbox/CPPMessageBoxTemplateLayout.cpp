@@ -126,7 +126,11 @@ void CPPMessageBoxTemplate::CreateButtons() {
         auto* button = new QPushButton(spec.caption, this);
         button->setObjectName(QStringLiteral("button%1").arg(spec.id));
         button->setFont(m_font);
-        button->setAutoDefault(false);
+        // Enter presses the button that has the focus, as in every dialog: a focused
+        // button takes the default look while it holds the focus, and the box's own
+        // default button gets it back when the focus moves to something that is not a
+        // button.
+        button->setAutoDefault(true);
         connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
         m_buttons.push_back(button);
         m_originalCaptions.push_back(spec.caption);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPushButton>
@@ -78,6 +80,73 @@ TEST(ShowAppMessage, QuestionIsAnsweredOnlyWithYesOrNo) {
         EXPECT_EQ(result, answer);
     }
     EXPECT_EQ(silence.lastIcon, 0x20u);
+}
+
+// Enter presses the button that has the focus; the focused button looks like the one
+// Enter will press.
+TEST(ShowAppMessage, EnterPressesTheFocusedButtonOfAQuestion) {
+    Silence silence;
+    struct Case {
+        std::vector<Qt::Key> moves;
+        Qt::Key enter;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, Qt::Key_Return, IDYES},
+        {{Qt::Key_Tab}, Qt::Key_Return, IDNO},
+        {{Qt::Key_Tab}, Qt::Key_Enter, IDNO},
+        {{Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, IDYES},
+        {{Qt::Key_Backtab}, Qt::Key_Return, IDNO},
+    };
+    for (const char* question :
+         {"Do you really want to exit?", "Are you sure to stop the running process?"}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            QImage noBefore;
+            QImage noAfter;
+            const int result = DriveBox([&] { return ShowAppMessage(nullptr, question, 0x24); },
+                                        [&](CPPMessageBoxTemplate& box) {
+                                            box.activateWindow();
+                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                                            QPushButton* no = box.Button(IDNO);
+                                            EXPECT_TRUE(box.Button(IDYES)->hasFocus());
+                                            noBefore = no->grab().toImage();
+                                            for (const Qt::Key key : c.moves) {
+                                                QTest::keyClick(QApplication::focusWidget(), key);
+                                            }
+                                            if (c.expected == IDNO) {
+                                                EXPECT_TRUE(no->hasFocus());
+                                                EXPECT_TRUE(no->isDefault());
+                                                EXPECT_FALSE(box.Button(IDYES)->isDefault());
+                                                noAfter = no->grab().toImage();
+                                            }
+                                            QTest::keyClick(QApplication::focusWidget(), c.enter);
+                                        });
+            EXPECT_EQ(result, c.expected) << question << ", case " << i;
+            if (c.expected == IDNO) {
+                EXPECT_NE(noBefore, noAfter) << "focus does not show, case " << i;
+            }
+        }
+    }
+}
+
+TEST(ShowAppMessage, EnterOutsideTheButtonsPressesTheDefaultButton) {
+    Silence silence;
+    MessageBoxParams params;
+    InitMessageBoxParams(params);
+    params.text = "Keep?";
+    params.style = 0x24 | MBX_DONT_SHOW_AGAIN;
+    const int result = DriveBox([&] { return ShowHtmlMessageBox(params); },
+                                [](CPPMessageBoxTemplate& box) {
+                                    box.activateWindow();
+                                    EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                                    // Focus on No, then on the check box.
+                                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                    box.CheckBox()->setFocus(Qt::TabFocusReason);
+                                    EXPECT_TRUE(box.Button(IDYES)->isDefault());
+                                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                });
+    EXPECT_EQ(result, IDYES);
 }
 
 TEST(ShowAppMessage, NoticeClosedWithEscapeGivesCancel) {
