@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,11 @@ void CPPMessageBoxTemplate::CreateButtons() {
         // default button gets it back when the focus moves to something that is not a
         // button.
         button->setAutoDefault(true);
+        // Styles draw the focus ring in the highlight colour, which several looks make a
+        // pale yellow that vanishes on the box's yellow shading: the buttons get a dark one.
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Highlight, QColor(0x15, 0x42, 0x8b));
+        button->setPalette(palette);
         connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
         m_buttons.push_back(button);
         m_originalCaptions.push_back(spec.caption);

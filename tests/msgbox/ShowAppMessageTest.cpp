@@ -82,10 +82,24 @@ TEST(ShowAppMessage, QuestionIsAnsweredOnlyWithYesOrNo) {
     EXPECT_EQ(silence.lastIcon, 0x20u);
 }
 
-// Enter presses the button that has the focus; the focused button looks like the one
-// Enter will press.
+int DarkPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Enter presses the button that has the focus, and the focus shows on the yellow box even
+// with a look whose highlight colour is itself a pale yellow.
 TEST(ShowAppMessage, EnterPressesTheFocusedButtonOfAQuestion) {
     Silence silence;
+    const QPalette saved = QApplication::palette();
+    QPalette yellow = saved;
+    yellow.setColor(QPalette::Highlight, QColor(0xff, 0xd8, 0x6b));
+    QApplication::setPalette(yellow);
     struct Case {
         std::vector<Qt::Key> moves;
         Qt::Key enter;
@@ -124,10 +138,13 @@ TEST(ShowAppMessage, EnterPressesTheFocusedButtonOfAQuestion) {
                                         });
             EXPECT_EQ(result, c.expected) << question << ", case " << i;
             if (c.expected == IDNO) {
-                EXPECT_NE(noBefore, noAfter) << "focus does not show, case " << i;
+                // A dark ring around the button: at least its width in new dark pixels.
+                EXPECT_GT(DarkPixels(noAfter) - DarkPixels(noBefore), noAfter.width())
+                    << "focus does not show, case " << i;
             }
         }
     }
+    QApplication::setPalette(saved);
 }
 
 TEST(ShowAppMessage, EnterOutsideTheButtonsPressesTheDefaultButton) {
