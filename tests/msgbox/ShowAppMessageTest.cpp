@@ -1,11 +1,10 @@
-// The application's notices: caption, shading, questions, escaped paths, the save
-// notice's folder link, and notices raised from a worker thread.
+// The application's notices: caption, shading, questions and the keys that answer them,
+// escaped paths, link targets, and notices raised from a worker thread.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -186,52 +185,6 @@ TEST(ShowAppMessage, EscapeHtmlTextKeepsPathsAsTheyAre) {
     }
 }
 
-// Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-  public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-
-  public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
-
-TEST(ShowAppMessage, SavedNoticeLinkOpensTheDestinationFolder) {
-    Silence silence;
-    UrlCatcher catcher;
-    const QString folder = QStringLiteral("/tmp/out a<b&c");
-    const QString shown = EscapeHtmlText(folder);
-    const QString text = QStringLiteral(
-                             "File(s) saving process has been completed.Saved file(s) location "
-                             "is:<br><a href=") +
-                         "'" + shown + "'>" + shown + "</a>";
-    const int result =
-        DriveBox([&] { return ShowAppMessage(nullptr, text, 0x40); },
-                 [](CPPMessageBoxTemplate& box) {
-                     box.repaint();
-                     // Sweep the message band for the link and click it.
-                     const int top = box.MessageBandHeight() / 2;
-                     bool clicked = false;
-                     for (int y = top; y < box.MessageBandHeight() && !clicked; y += 2) {
-                         for (int x = 20; x < box.width() - 20 && !clicked; x += 4) {
-                             QTest::mouseMove(&box, QPoint(x, y));
-                             if (box.cursor().shape() == Qt::PointingHandCursor) {
-                                 QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(x, y));
-                                 clicked = true;
-                             }
-                         }
-                     }
-                     EXPECT_TRUE(clicked);
-                     box.Button(IDOK)->click();
-                 });
-    EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile(folder));
-}
-
 TEST(ShowAppMessage, WorkerWaitsWhileTheUserInterfaceKeepsPainting) {
     Silence silence;
     // A stand-in for the log: repainted by a timer on the user-interface thread.
@@ -337,5 +290,3 @@ TEST(ShowAppMessage, TargetUrlOfLinks) {
 
 }  // namespace
 }  // namespace qff
-
-#include "ShowAppMessageTest.moc"
