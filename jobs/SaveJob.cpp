@@ -18,17 +18,47 @@ using namespace jobtext;
 
 namespace {
 
-// The destination goes into a notice, which is markup: "<" and "&" must show as
-// themselves.
+// The destination's text in the final notice, which is markup: "<" becomes "&lt;", and
+// "&" is cut off from what follows by an empty tag, which the renderer drops. "&amp;"
+// would not do: entities are replaced one after another, so a folder named "a&lt;b"
+// would come out of "&amp;lt;" as "a<b".
 std::string EscapeMarkup(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '<') {
             out += "&lt;";
         } else if (c == '&') {
-            out += "&amp;";
+            out += "&<>";
         } else {
             out += c;
+        }
+    }
+    return out;
+}
+
+// The destination as a file:// address of the absolute folder, for the notice's link.
+// Every byte outside A-Z a-z 0-9 / . _ ~ - is percent-encoded: the markup ends an
+// attribute value at the first quote, and the renderer turns entities, line feeds and
+// tabs into other text, so none of them may appear as themselves.
+std::string FolderAddress(const std::string& typed) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(typed, ec);
+    if (ec) {
+        folder = typed;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const char c : folder.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '.' ||
+                           byte == '_' || byte == '~' || byte == '-';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
         }
     }
     return out;
@@ -99,8 +129,9 @@ int SaveJob::Run() {
     params_.jobRunning->store(0, std::memory_order_relaxed);
     view.Relayout();
 
-    const std::string shown = EscapeMarkup(typed);
-    view.ShowViewMessage(kSavedNotice + "'" + shown + "'>" + shown + "</a>", kMbIconInformation);
+    view.ShowViewMessage(
+        kSavedNotice + "'" + FolderAddress(typed) + "'>" + EscapeMarkup(typed) + "</a>",
+        kMbIconInformation);
     return 1;
 }
 
