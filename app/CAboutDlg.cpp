@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/CTarnixTransparentStatic.h"
+#include "htmlbox/FontCellHeight.h"
 #include "res/Artwork.h"
 
 namespace qff {
@@ -24,9 +25,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         new CTarnixTransparentStatic(QStringLiteral("%1 v%2.%3").arg(kTitle).arg(1).arg(0), this);
     name->setObjectName(QStringLiteral("AboutName"));
     QFont bold(QStringLiteral("Arial"));
-    bold.setPixelSize(16);
     bold.setBold(true);
-    name->setFont(bold);
+    name->setFont(FontOfCellHeight(bold, 16));
     name->setGeometry(62, 110, 290, 20);
 
     auto* maker = new CTarnixTransparentStatic(QStringLiteral("%1 Software").arg(kTitle), this);

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/CAboutDlg.h"
 #include "app/CHyperLink.h"
@@ -47,7 +48,7 @@ CMainFrame::CMainFrame(const Options& options) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
     setWindowIcon(artwork::Icon(QStringLiteral("app_icon")));
-    setMinimumSize(650, 450);
+    KeepMinimumSize();
 
     // The logo exists before the bars, so that it can be kept above them.
     logo_ = new QLabel(this);
@@ -202,6 +203,8 @@ void CMainFrame::CreateStatusBar() {
     statusPane_ = new QLabel(kTitle);
     statusPane_->setObjectName(QStringLiteral("StatusText"));
     statusPane_->setFixedWidth(500);
+    // Texts come from file names and the log: shown as they are, never as markup.
+    statusPane_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(statusPane_);
     // The lock indicators. The toolkit cannot read the lock keys' state on every
     // platform, so they stand as the familiar, quiet markers.
@@ -240,7 +243,15 @@ void CMainFrame::UpdateCommands() {
 }
 
 void CMainFrame::SetStatusText(const QString& text) {
-    statusPane_->setText(text);
+    // The pane is one line high: a text of several lines (the beginning of the log)
+    // shows its lines side by side instead of making the bar, and the view, jump.
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar breakChar : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator),
+                                  QChar(QChar::ParagraphSeparator)}) {
+        line.replace(breakChar, QLatin1Char(' '));
+    }
+    statusPane_->setText(line);
 }
 
 QString CMainFrame::StatusText() const {
@@ -249,7 +260,31 @@ QString CMainFrame::StatusText() const {
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    KeepMinimumSize();
     PlaceLogo();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    KeepMinimumSize();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame is known only once it has placed the window.
+    KeepMinimumSize();
+}
+
+void CMainFrame::KeepMinimumSize() {
+    // The smallest window is 650 x 450 with its frame; the toolkit's minimum counts
+    // without it. Before the platform knows the frame (or where there is none) the
+    // whole window is the client area.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize client(std::max(0, kMinimumWidth - std::max(0, frame.width())),
+                       std::max(0, kMinimumHeight - std::max(0, frame.height())));
+    if (minimumSize() != client) {
+        setMinimumSize(client);
+    }
 }
 
 void CMainFrame::PlaceLogo() {

@@ -26,6 +26,10 @@ class CMainFrame : public QMainWindow, public ViewHost {
         bool splash = true;  // show the start-up picture
     };
 
+    // The smallest size of the whole window, its frame included.
+    static constexpr int kMinimumWidth = 650;
+    static constexpr int kMinimumHeight = 450;
+
     // The product's web page and the maker's home page.
     static const QString kProductPage;
     static const QString kMakerPage;
@@ -60,6 +64,8 @@ class CMainFrame : public QMainWindow, public ViewHost {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -69,6 +75,9 @@ class CMainFrame : public QMainWindow, public ViewHost {
     void CreateKeys();
     void UpdateCommands();
     void PlaceLogo();
+    // The toolkit's minimum size, so that the whole window, frame included, is at
+    // least kMinimumWidth x kMinimumHeight.
+    void KeepMinimumSize();
     // Wipes the workspace and keeps the bars' state; the close then goes through.
     void PrepareClose();
     void FinishClose();

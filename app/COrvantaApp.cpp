@@ -25,7 +25,8 @@ extern "C" void OnTerminationSignal(int) {
 COrvantaApp::COrvantaApp(int& argc, char** argv) : QApplication(argc, argv) {
     setOrganizationName(QStringLiteral("QuillmarkFormulaFixer"));
     setApplicationName(QStringLiteral("Quillmark Formula Fixer"));
-    setApplicationDisplayName(QStringLiteral("Quillmark Formula Fixer"));
+    // No display name: the platform would append it to every window title that does
+    // not already end with it ("About ... v1.0 — Quillmark Formula Fixer").
     setDesktopFileName(QStringLiteral("quillmark-formula-fixer"));
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "htmlbox/CPPHtmlDrawer.h"
+#include "htmlbox/FontCellHeight.h"
 #include "htmlbox/HtmlTagTable.h"
 #include "htmlbox/HtmlTokenizer.h"
 
@@ -296,13 +297,15 @@ void CPPHtmlDrawer::CreateFont() {
                             .arg(int(m_style.strikeout));
     if (key != m_fontKey) {
         m_fontKey = key;
-        m_font = QFont(m_style.fontFace);
-        m_font.setPixelSize(pixels);
-        m_font.setWeight(static_cast<QFont::Weight>(weight));
-        m_font.setItalic(m_style.italic);
-        m_font.setUnderline(m_style.underline);
-        m_font.setStrikeOut(m_style.strikeout);
-        m_metrics = QFontMetrics(m_font, m_dc != nullptr ? m_dc->device() : nullptr);
+        QFont font(m_style.fontFace);
+        font.setWeight(static_cast<QFont::Weight>(weight));
+        font.setItalic(m_style.italic);
+        font.setUnderline(m_style.underline);
+        font.setStrikeOut(m_style.strikeout);
+        // fontSize is the height of a line (ascent plus descent), not the em.
+        const QPaintDevice* device = m_dc != nullptr ? m_dc->device() : nullptr;
+        m_font = FontOfCellHeight(font, pixels, device);
+        m_metrics = QFontMetrics(m_font, device);
     }
     if (m_dc != nullptr) {
         m_dc->setFont(m_font);

@@ -106,10 +106,12 @@ bool RepairJob::RepairFile(int row, const std::string& path, int& error) {
         return false;
     }
     const fs::path folder = root / name;
+    // The row points at its folder from now on: the user may preview what has been
+    // salvaged while the members are still being extracted.
+    view.SetRowFolder(row, folder);
     const ExtractSummary summary = ExtractEntries(folder, path, table, view);
     view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
-    view.SetRowFolder(row, folder);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);
     view.AppendLogLine(path + kRepaired + kEol, kLogGreen);
     view.AppendLogLine(kStarLine, kLogBlack);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include "feedback/ActivityLog.h"
 #include "feedback/CEstProgressCtrl.h"
 #include "feedback/HintBox.h"
+#include "htmlbox/FontCellHeight.h"
 #include "res/Artwork.h"
 #include "view/CPictureBox.h"
 #include "view/PathText.h"
@@ -35,17 +37,12 @@ namespace {
 const QColor kPanelColour(252, 230, 154);
 
 // The heights of the view's fonts are cell heights (ascent plus descent), as the
-// layout was drawn for; the toolkit sizes a font by its em, so convert.
+// layout was drawn for.
 QFont MakeFont(const QString& family, int cellHeight, int weight, QFont::StyleHint hint) {
     QFont font(family);
     font.setStyleHint(hint);
     font.setWeight(static_cast<QFont::Weight>(weight));
-    font.setPixelSize(cellHeight);
-    const int measured = QFontMetrics(font).height();
-    if (measured > cellHeight) {
-        font.setPixelSize(std::max(1, cellHeight * cellHeight / measured));
-    }
-    return font;
+    return FontOfCellHeight(font, cellHeight);
 }
 
 // A label's text must fit its fixed rectangle: a smaller size of the same font where
@@ -252,7 +249,11 @@ bool COrvantaView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void COrvantaView::mouseMoveEvent(QMouseEvent* event) {
-    host_->SetStatusText(QString());
+    // A control that has no use for the move hands it on to the view; its text is in
+    // the status bar already and stays there. Only bare view area clears it.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        host_->SetStatusText(QString());
+    }
     QWidget::mouseMoveEvent(event);
 }
 

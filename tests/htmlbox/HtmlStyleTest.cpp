@@ -7,7 +7,10 @@
 namespace qff {
 namespace {
 
-using test::BodyFont;
+// The fonts of the runs as the markup names them; DrawRuns draws them as shown.
+QFont BodyFont(int weight = 400, bool italic = false, int lineHeight = 13) {
+    return test::FontSpec("Verdana", lineHeight, weight, italic);
+}
 
 struct Run {
     QFont font;
@@ -20,11 +23,8 @@ QFont With(QFont font, void (QFont::*set)(bool)) {
     return font;
 }
 
-QFont Face(const char* family, int pixels, int weight = 400) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+QFont Face(const char* family, int lineHeight, int weight = 400) {
+    return test::FontSpec(family, lineHeight, weight);
 }
 
 QImage DrawRuns(const std::vector<Run>& runs) {
@@ -32,14 +32,15 @@ QImage DrawRuns(const std::vector<Run>& runs) {
     QPainter painter(&canvas);
     int baseline = 0;
     for (const Run& run : runs) {
-        baseline = std::max(baseline, QFontMetrics(run.font).ascent());
+        baseline = std::max(baseline, QFontMetrics(test::Shown(run.font)).ascent());
     }
     int x = 0;
     for (const Run& run : runs) {
-        painter.setFont(run.font);
+        const QFont font = test::Shown(run.font);
+        painter.setFont(font);
         painter.setPen(run.colour);
         painter.drawText(QPoint(x, baseline), run.text);
-        x += QFontMetrics(run.font).horizontalAdvance(run.text);
+        x += QFontMetrics(font).horizontalAdvance(run.text);
     }
     return canvas;
 }
@@ -142,7 +143,7 @@ TEST(Styles, FontSizesOneToSevenArePixelSteps) {
         drawer.MeasureHtml(nullptr, QStringLiteral("<font size=%1>x</font>").arg(size));
         ASSERT_EQ(drawer.Lines().size(), 1u);
         EXPECT_EQ(drawer.Lines()[0].height,
-                  QFontMetrics(BodyFont(400, false, pixels[size - 1])).height())
+                  QFontMetrics(test::BodyFont(400, false, pixels[size - 1])).height())
             << size;
     }
 }
@@ -196,7 +197,7 @@ TEST(Styles, VerticalAlignmentPlacesPiecesInTheLine) {
     ASSERT_EQ(drawer.Lines().size(), 1u);
     ASSERT_EQ(drawer.Links().size(), 4u);
     const LineInfo line = drawer.Lines()[0];
-    const QFontMetrics body(BodyFont());
+    const QFontMetrics body(test::BodyFont());
     EXPECT_EQ(drawer.Links()[0].rect.top(), 0);
     EXPECT_EQ(drawer.Links()[1].rect.top(), (line.height - body.height()) / 2);
     EXPECT_EQ(drawer.Links()[2].rect.top(), line.height - body.ascent());

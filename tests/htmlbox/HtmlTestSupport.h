@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "htmlbox/CPPHtmlDrawer.h"
+#include "htmlbox/FontCellHeight.h"
 
 namespace qff::test {
 
@@ -28,13 +29,25 @@ inline QImage Canvas(int width, int height, QColor fill = Qt::white) {
     return image;
 }
 
-// The font the renderer uses for body text: "Verdana" 10pt at 96 DPI = 13 pixels.
-inline QFont BodyFont(int weight = 400, bool italic = false, int pixels = 13) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixels);
+// A font as markup names it: its pixel size is the height of a line of text (ascent
+// plus descent), not the em. Needs no application object, so tables may hold it.
+inline QFont FontSpec(const char* family, int lineHeight, int weight = 400, bool italic = false) {
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(lineHeight);
     font.setWeight(static_cast<QFont::Weight>(weight));
     font.setItalic(italic);
     return font;
+}
+
+// The font the renderer draws for a FontSpec.
+inline QFont Shown(const QFont& spec) {
+    return FontOfCellHeight(spec, spec.pixelSize());
+}
+
+// The font the renderer uses for body text: "Verdana" 10pt at 96 DPI, a line 13 pixels
+// high.
+inline QFont BodyFont(int weight = 400, bool italic = false, int lineHeight = 13) {
+    return Shown(FontSpec("Verdana", lineHeight, weight, italic));
 }
 
 inline int Advance(const QFont& font, const QString& text) {

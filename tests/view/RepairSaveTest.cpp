@@ -222,17 +222,32 @@ TEST_F(Passes, PreviewWhileThePassStillFillsTheWorkspace) {
         paths << Q(MakeDamagedPackage(in.path(), "p" + std::to_string(i) + ".odf", "x", true));
     }
     SelectFiles(paths);
-    std::vector<PreviewState> seen;
+    std::vector<PreviewState> repaired;
+    int midExtraction = 0;
     WatchPassCalls([&] {
-        // Each row as the pass leaves it: repaired, being repaired, not yet begun.
         for (int row = 0; row < 3; ++row) {
+            const fs::path thumbnail = WorkspaceRoot() /
+                                       ("p" + std::to_string(row) + ".odf" + std::to_string(row)) /
+                                       "Thumbnails" / "thumbnail.png";
+            if (!fs::exists(thumbnail)) {
+                continue;  // not begun, or nothing of it salvaged yet
+            }
             View().OnPreviewItem(row);
-            seen.push_back(Find<CPictureBox>("Preview")->GetState());
+            const PreviewState state = Find<CPictureBox>("Preview")->GetState();
+            if (List().GetItemData(row) == 0) {
+                // The row's picture is on disk while its extraction still runs.
+                ++midExtraction;
+                EXPECT_EQ(state, PreviewState::Picture) << "row " << row;
+            } else {
+                repaired.push_back(state);
+            }
         }
     });
     RepairAndWait();
-    EXPECT_FALSE(seen.empty());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), PreviewState::Picture), seen.end());
+    EXPECT_GT(midExtraction, 0);
+    EXPECT_FALSE(repaired.empty());
+    EXPECT_EQ(std::count(repaired.begin(), repaired.end(), PreviewState::Picture),
+              static_cast<long>(repaired.size()));
     EXPECT_EQ(List().GetItemData(2), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include "PackageFixture.h"
@@ -11,6 +12,7 @@
 #include "app/CMainFrame.h"
 #include "app/CTarnixListCtrl.h"
 #include "app/CXEditPrompt.h"
+#include "feedback/ActivityLog.h"
 #include "feedback/HintBox.h"
 #include "view/COrvantaView.h"
 #include "view/ViewLayout.h"
@@ -243,14 +245,65 @@ TEST_F(ViewStates, SaveDuringASecondRepairIsRefused) {
     EXPECT_FALSE(fs::exists(packages.path() / "MENDED_a.odf"));
 }
 
-TEST_F(ViewStates, StatusBarShowsTheTextOfTheWindowUnderTheMouse) {
+// The text of the control under the mouse goes to the status bar, whether the control
+// is enabled or not and whether it has a use for the move; bare view area clears it.
+TEST_F(ViewStates, StatusBarShowsTheTextOfEveryControlUnderTheMouse) {
     MakeWindow();
-    QTest::mouseMove(Control("RepairFiles"), QPoint(5, 5));
-    QTRY_COMPARE(Frame().StatusText(), QString("Repair files"));
-    QTest::mouseMove(&View(), QPoint(500, 75));
-    QTRY_COMPARE(Frame().StatusText(), QString());
-    QTest::mouseMove(Control("ActivityLog"), QPoint(20, 20));
-    QTRY_VERIFY(Frame().StatusText().startsWith("Click Select files"));
+    View().EnableSaveGroup(true);
+    const QPoint bareArea(500, 75);
+    const struct {
+        const char* control;
+        QString text;
+    } cases[] = {
+        {"SelectFiles", "Select files"},  // enabled
+        {"RepairFiles", "Repair files"},  // disabled
+        {"Save", "Save..."},
+        {"ExtractMedia", "Extract Media.."},
+        {"DestinationLabel", "Please select location to save repaired file(s):"},
+        {"PreviewLabel", "File preview:"},
+        {"HintBox",
+         "Click Select files to select .odf file(s) to repair. Click Repair files to see the "
+         "preview of the .odf file(s)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        ASSERT_TRUE(View().childAt(bareArea) == nullptr);
+        QTest::mouseMove(&View(), bareArea);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().StatusText().isEmpty(); }))
+            << Frame().StatusText().toStdString();
+        QWidget* control = Control(c.control);
+        QTest::mouseMove(control, QPoint(8, 8));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().StatusText() == c.text; }))
+            << Frame().StatusText().toStdString();
+        // A second move inside the control keeps the text.
+        QTest::mouseMove(control, QPoint(10, 9));
+        QTest::qWait(20);
+        EXPECT_EQ(Frame().StatusText(), c.text);
+    }
+}
+
+// Over the log the pane shows the log's beginning on one line: the status bar keeps
+// its height and the view does not move.
+TEST_F(ViewStates, StatusTextOfTheLogIsOneLine) {
+    MakeWindow();
+    auto* log = Find<ActivityLog>("ActivityLog");
+    log->SetLogText("first line");
+    log->AppendLogLine("\r\nsecond line\r\nthird line\r\n", 0x000000u);
+    const int barHeight = Frame().statusBar()->height();
+    const QRect viewRect = View().geometry();
+
+    QTest::mouseMove(log->viewport(), QPoint(20, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().StatusText().startsWith("first line"); }));
+    EXPECT_EQ(Frame().StatusText(), "first line second line third line ");
+    QTest::qWait(50);
+    EXPECT_EQ(Frame().statusBar()->height(), barHeight);
+    EXPECT_EQ(View().geometry(), viewRect);
+
+    // At most 259 characters of a long log.
+    log->SetLogText(QString(300, QLatin1Char('x')));
+    QTest::mouseMove(log->viewport(), QPoint(24, 22));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame().StatusText() == QString(259, 'x'); }))
+        << Frame().StatusText().size();
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// The program's windows on a real X server (Xvfb): the titles the platform shows and
+// the minimum size it is told. Started through xvfb-run by ctest; elsewhere it skips.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/CMainFrame.h"
+#include "app/COrvantaApp.h"
+#include "view/COrvantaView.h"
+
+namespace qff::test {
+namespace {
+
+COrvantaApp* theApp = nullptr;
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(const char* name) {
+    xcb_connection_t* c = Connection();
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The raw value of a property of a top-level window, as the X server holds it.
+std::string Property(const QWidget* window, const char* name, const char* type) {
+    xcb_connection_t* c = Connection();
+    xcb_flush(c);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()),
+                                                Atom(name), Atom(type), 0, 4096),
+                               nullptr);
+    std::string value;
+    if (reply != nullptr) {
+        value.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                     static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    }
+    std::free(reply);
+    return value;
+}
+
+// The title the window manager and the task bar read.
+std::string XTitle(const QWidget* window) {
+    return Property(window, "_NET_WM_NAME", "UTF8_STRING");
+}
+
+// Runs open(), which shows a modal window and waits for it; reads the title of that
+// window on the X server and closes it.
+std::string TitleOfModal(const std::function<void()>& open) {
+    std::string title = "(no window)";
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible() || modal->windowHandle() == nullptr) {
+            return;
+        }
+        poll.stop();
+        title = XTitle(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    poll.start(20);
+    open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive(); }, 10000)) << "no modal window";
+    return title;
+}
+
+class OnXServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || Connection() == nullptr) {
+            GTEST_SKIP() << "needs an X server (run through ctest, which starts Xvfb)";
+        }
+        ASSERT_NE(Frame(), nullptr);
+    }
+    static CMainFrame* Frame() { return theApp->MainFrame(); }
+};
+
+TEST_F(OnXServer, TitlesAreExactlyTheProgramsOwn) {
+    // Start-up opened Select files' dialog as soon as the window was up.
+    const std::string open = TitleOfModal([] {});
+    EXPECT_EQ(open, "Open");
+
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    EXPECT_EQ(XTitle(Frame()), "Quillmark Formula Fixer");
+
+    EXPECT_EQ(TitleOfModal([] { Frame()->OnAppAbout(); }), "About Quillmark Formula Fixer v1.0");
+    EXPECT_EQ(TitleOfModal([] { Frame()->View()->OnBrowseFolder(); }),
+              "Select path to save repaired file(s)");
+}
+
+TEST_F(OnXServer, TheWindowNeverGetsSmallerThanItsMinimum) {
+    Frame()->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    Frame()->resize(300, 200);
+    EXPECT_TRUE(QTest::qWaitFor([] { return Frame()->size() == QSize(650, 450); }))
+        << Frame()->width() << " x " << Frame()->height();
+    // There is no window manager under Xvfb: the frame is the window itself.
+    EXPECT_EQ(Frame()->frameGeometry().size(), QSize(650, 450));
+
+    // What the platform is told: WM_NORMAL_HINTS with its minimum size (flag 16).
+    const std::string hints = Property(Frame(), "WM_NORMAL_HINTS", "WM_SIZE_HINTS");
+    ASSERT_GE(hints.size(), 7 * sizeof(uint32_t));
+    std::vector<uint32_t> fields(hints.size() / sizeof(uint32_t));
+    std::memcpy(fields.data(), hints.data(), fields.size() * sizeof(uint32_t));
+    EXPECT_NE(fields[0] & 16u, 0u);
+    EXPECT_EQ(fields[5], 650u);
+    EXPECT_EQ(fields[6], 450u);
+}
+
+}  // namespace
+}  // namespace qff::test
+
+// The program's own application object, with private runtime, settings, temporary and
+// lock folders, and its start-up sequence (no splash).
+int main(int argc, char** argv) {
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/qff-xvfb-test-XXXXXX"));
+    if (!scratch.isValid()) {
+        return 2;
+    }
+    for (const char* sub : {"runtime", "config", "tmp"}) {
+        QDir(scratch.path()).mkdir(QString::fromLatin1(sub));
+    }
+    QFile::setPermissions(scratch.path() + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/runtime").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toLocal8Bit());
+    qputenv("TMPDIR", (scratch.path() + "/tmp").toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    qff::COrvantaApp app(argc, argv);
+    qff::test::theApp = &app;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        app.SetLockPath((scratch.path() + "/lock").toStdString());
+        qff::CMainFrame::Options options;
+        options.splash = false;
+        if (!app.InitInstance(options)) {
+            return 3;
+        }
+    }
+    const int result = RUN_ALL_TESTS();
+    if (app.MainFrame() != nullptr) {
+        app.MainFrame()->ShutDown();
+    }
+    return result;
+}
