@@ -75,6 +75,10 @@ void COrvantaView::OnSelectFiles() {
     if (names.isEmpty()) {
         return;
     }
+    AddChosenFiles(names);
+}
+
+void COrvantaView::AddChosenFiles(const QStringList& names) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (IsOwnFolder(params_.workspaceRoot)) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
