@@ -406,6 +406,21 @@ TEST(FixSummary, LineAndJsonForEveryKindOfFile) {
         << text;
 }
 
+// A summary that cannot be written is no success, even when every file was saved.
+TEST(FixSummary, JsonThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "out");
+    const fs::path good = dir.path() / "good.odf";
+    WriteFile(good, BuildPackage(FormulaMembers("x", false)));
+    const FixRun run = RunFix(
+        {"--summary-json", "/dev/full", "--out", (dir.path() / "out").string(), good.string()},
+        dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "MENDED_good.odf"));
+    EXPECT_TRUE(run.err.ends_with("quillmark-fix: /dev/full: No space left on device\n"))
+        << run.err;
+}
+
 // A stopped run says so: the files it never reached are not counted as failures.
 TEST(FixSummary, StoppedFilesAreCountedApart) {
     // Interrupting needs a running program; the view's own bookkeeping is checked here
