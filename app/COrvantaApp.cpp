@@ -52,13 +52,21 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     frame_ = new CMainFrame(options);
     WatchTerminationSignals();
     frame_->showMaximized();
-    // The open-file dialog as soon as the window is up.
-    QTimer::singleShot(0, frame_, [frame = frame_] {
-        if (frame && frame->View()->SelectEnabled()) {
-            frame->View()->OnSelectFiles();
+    // The files of the command line, or the open-file dialog, as soon as the window is up.
+    QTimer::singleShot(0, frame_, [frame = frame_, files = startFiles_] {
+        if (frame) {
+            StartFirstCommand(*frame, files);
         }
     });
     return true;
+}
+
+void COrvantaApp::StartFirstCommand(CMainFrame& frame, const QStringList& files) {
+    if (!files.isEmpty()) {
+        frame.View()->AddChosenFiles(files);
+    } else if (frame.View()->SelectEnabled()) {
+        frame.View()->OnSelectFiles();
+    }
 }
 
 void COrvantaApp::WatchTerminationSignals() {

@@ -58,6 +58,11 @@ class COrvantaView : public QWidget {
     // it and returns true when one was found.
     bool FindPreviewImage(const QString& folder);
 
+    // The part of Select files after the dialog's OK: lists names (full paths) as the
+    // dialog returned them, with a notice for each one already listed. The program's
+    // command line uses it too.
+    void AddChosenFiles(const QStringList& names);
+
     // True when no row's text equals path, compared without regard to case.
     bool IsNotInList(const QString& path) const;
 

@@ -75,6 +75,10 @@ void COrvantaView::OnSelectFiles() {
     if (names.isEmpty()) {
         return;
     }
+    AddChosenFiles(names);
+}
+
+void COrvantaView::AddChosenFiles(const QStringList& names) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (IsOwnFolder(WorkspaceRoot())) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
