@@ -22,18 +22,26 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     windows_after_start() {
         local repair=$1; shift
         "$program" "$@" & pid=$!
-        for _ in $(seq 1 100); do
+        for _ in $(seq 1 300); do
             xdotool search --onlyvisible --name "Quillmark Formula Fixer" >/dev/null 2>&1 && break
             sleep 0.1
         done
-        sleep 2
-        count=$(xdotool search --onlyvisible --name "." 2>/dev/null | wc -l)
+        # The dialog, when there is one, follows the window at once; on a busy machine
+        # it may take a while: up to 20 s for the dialog that must come, 3 s for one
+        # that must not.
+        local waits=6
+        [ "$repair" = repair ] || waits=40
+        for _ in $(seq 1 $waits); do
+            count=$(xdotool search --onlyvisible --name "." 2>/dev/null | wc -l)
+            [ "$count" -ge 2 ] && break
+            sleep 0.5
+        done
         if [ "$repair" = repair ]; then
             window=$(xdotool search --onlyvisible --name "^Quillmark Formula Fixer\$" | head -n 1)
             xdotool windowfocus --sync "$window"
             xdotool key alt+f; sleep 0.3; xdotool key r; sleep 0.2; xdotool key r; sleep 0.2
             xdotool key Return
-            for _ in $(seq 1 50); do
+            for _ in $(seq 1 300); do
                 [ -d "$TMPDIR/VivUvud/b.odf1" ] && break
                 sleep 0.1
             done
