@@ -5,6 +5,7 @@
 # per listed file, in the order given (a.odf0, b.odf1).
 #   start_files.sh <program>
 set -euo pipefail
+source "$(dirname "$0")/private_tmp.sh"
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
