@@ -6,6 +6,7 @@
 #include "app/CTarnixTransparentStatic.h"
 #include "htmlbox/FontCellHeight.h"
 #include "res/Artwork.h"
+#include "res/Version.h"
 
 namespace qff {
 
@@ -18,11 +19,13 @@ const QString kTitle = QStringLiteral("Quillmark Formula Fixer");
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     background_ = artwork::Render(QStringLiteral("about_bg"));
-    setWindowTitle(QStringLiteral("About %1").arg(kTitle + QStringLiteral(" v1.0")));
+    setWindowTitle(
+        QStringLiteral("About %1")
+            .arg(kTitle + QStringLiteral(" v%1.%2").arg(version::kMajor).arg(version::kMinor)));
     setFixedSize(background_.isNull() ? QSize(360, 334) : background_.size());
 
-    auto* name =
-        new CTarnixTransparentStatic(QStringLiteral("%1 v%2.%3").arg(kTitle).arg(1).arg(0), this);
+    auto* name = new CTarnixTransparentStatic(
+        QStringLiteral("%1 v%2.%3").arg(kTitle).arg(version::kMajor).arg(version::kMinor), this);
     name->setObjectName(QStringLiteral("AboutName"));
     QFont bold(QStringLiteral("Arial"));
     bold.setBold(true);

@@ -36,25 +36,37 @@ COrvantaApp::~COrvantaApp() {
 
 bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     lock_ = std::make_unique<SingleInstanceLock>(lockPath_);
-    lock_->Acquire();
-    if (lock_->AlreadyExisted()) {
-        QMessageBox::information(
-            nullptr, QStringLiteral("Quillmark Formula Fixer"),
-            QStringLiteral("Another instance of application is already running"));
-        exitCode_ = 0;
-        return false;
+    if (!lock_->Acquire()) {
+        if (lock_->AlreadyExisted()) {
+            QMessageBox::information(
+                nullptr, QStringLiteral("Quillmark Formula Fixer"),
+                QStringLiteral("Another instance of application is already running"));
+            exitCode_ = 0;
+            return false;
+        }
+        // The guard cannot work here; say so, and let the user work all the same.
+        QMessageBox::warning(nullptr, QStringLiteral("Quillmark Formula Fixer"),
+                             QString::fromStdString(lock_->FailureText()));
     }
     setQuitOnLastWindowClosed(true);
     frame_ = new CMainFrame(options);
     WatchTerminationSignals();
     frame_->showMaximized();
-    // The open-file dialog as soon as the window is up.
-    QTimer::singleShot(0, frame_, [frame = frame_] {
-        if (frame && frame->View()->SelectEnabled()) {
-            frame->View()->OnSelectFiles();
+    // The files of the command line, or the open-file dialog, as soon as the window is up.
+    QTimer::singleShot(0, frame_, [frame = frame_, files = startFiles_] {
+        if (frame) {
+            StartFirstCommand(*frame, files);
         }
     });
     return true;
+}
+
+void COrvantaApp::StartFirstCommand(CMainFrame& frame, const QStringList& files) {
+    if (!files.isEmpty()) {
+        frame.View()->AddChosenFiles(files);
+    } else if (frame.View()->SelectEnabled()) {
+        frame.View()->OnSelectFiles();
+    }
 }
 
 void COrvantaApp::WatchTerminationSignals() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 
 #include "app/CMainFrame.h"
@@ -12,7 +13,8 @@ class QSocketNotifier;
 namespace qff {
 
 // The application: the single-instance guard, the settings' home, the look, the main
-// frame, and the Select files dialog as soon as the window is up. A termination
+// frame, and as soon as the window is up the files of the command line listed, or the
+// Select files dialog when there were none. A termination
 // request from the system (SIGTERM, SIGINT, SIGHUP) closes the program cleanly: the
 // running pass is stopped and the workspace wiped.
 class COrvantaApp : public QApplication {
@@ -29,7 +31,15 @@ class COrvantaApp : public QApplication {
 
     CMainFrame* MainFrame() const { return frame_; }
 
-    // The lock file to use instead of the machine-wide one (tests).
+    // Files to list at start instead of opening the Select files dialog (full paths).
+    void SetStartFiles(const QStringList& files) { startFiles_ = files; }
+
+    // The window's first command once it is up: files lists the given files as Select
+    // files would (duplicates get their notice); with none, Select files itself runs
+    // when it is enabled.
+    static void StartFirstCommand(CMainFrame& frame, const QStringList& files);
+
+    // The lock file to use instead of this user's one (tests).
     void SetLockPath(const std::string& path) { lockPath_ = path; }
 
   private:
@@ -38,6 +48,7 @@ class COrvantaApp : public QApplication {
     std::string lockPath_ = SingleInstanceLock::DefaultPath();
     std::unique_ptr<SingleInstanceLock> lock_;
     QPointer<CMainFrame> frame_;
+    QStringList startFiles_;
     QSocketNotifier* signalNotifier_ = nullptr;
     int exitCode_ = 0;
 };

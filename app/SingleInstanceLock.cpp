@@ -6,14 +6,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/FileServices.h"
+#include "engine/RepairWorkspace.h"
 
 namespace qff {
 
+namespace {
+
+// The lock's name, "FORMULAFIXGlobal\{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}",
+// with its separator made file-name safe.
+constexpr char kLockFileName[] =
+    "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock";
+
+}  // namespace
+
 std::string SingleInstanceLock::DefaultPath() {
-    // The lock's name, "FORMULAFIXGlobal\{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}",
-    // with its separator made file-name safe. Always /tmp, never $TMPDIR: every user
-    // of the machine must meet the same file.
-    return "/tmp/FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
+        return (std::filesystem::path(runtime) / kLockFileName).string();
+    }
+    const std::string folder = "FORMULAFIXGlobal-" + std::to_string(::geteuid());
+    return (TempFolder() / folder / kLockFileName).string();
 }
 
 SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)) {}
@@ -24,37 +40,52 @@ SingleInstanceLock::~SingleInstanceLock() {
     }
 }
 
+void SingleInstanceLock::Fail(int error) {
+    failure_ =
+        "The check for another running instance could not be made: " + SystemErrorText(error) +
+        " (" + path_ + ")";
+}
+
 bool SingleInstanceLock::Acquire() {
     if (fd_ >= 0) {
         return true;
     }
-    // Never through a symbolic link someone placed in /tmp. A file another user made
-    // can still be opened for reading, and a read-only descriptor locks just as well.
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()) {
-            // Readable by every user, whatever the umask, so their instances can test it.
-            ::fchmod(fd, 0644);
-        }
-    } else if (errno == EACCES) {
-        fd = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    alreadyExisted_ = false;
+    failure_.clear();
+    // Only a folder no one else can write to keeps the lock this user's: elsewhere
+    // another user could make, replace or hold the file.
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        Fail(errno);
+        return false;
     }
+    if (!IsPrivateFolder(folder)) {
+        Fail(EPERM);
+        return false;
+    }
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return true;
+        Fail(errno);
+        return false;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         ::close(fd);
-        return true;
+        Fail(EPERM);
+        return false;
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) {
+        const int error = errno;  // before close() can change it
+        if (error == EINTR) {
             continue;
         }
         ::close(fd);
-        alreadyExisted_ = (errno == EWOULDBLOCK);
-        return !alreadyExisted_;
+        if (error == EWOULDBLOCK) {
+            alreadyExisted_ = true;
+        } else {
+            Fail(error);
+        }
+        return false;
     }
     fd_ = fd;
     return true;

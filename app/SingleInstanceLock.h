@@ -4,12 +4,17 @@
 
 namespace qff {
 
-// The lock that keeps the program to one running instance on the machine, whoever
-// started it: an exclusive lock on a file in /tmp, held from start to end of the
-// process and released by the system when the process ends, however it ends.
+// The lock that keeps the program to one running instance for each user: an exclusive
+// lock on a file in a folder only that user can enter, held from start to end of the
+// process and released by the system when the process ends, however it ends. Two
+// users of one machine each run their own instance, and no other user can take or
+// block the lock.
 class SingleInstanceLock {
   public:
-    // The lock file every instance uses, derived from the program's lock name.
+    // The lock file of this user's instances: in $XDG_RUNTIME_DIR when that is a
+    // private folder of this user, otherwise in a private folder of this user's under
+    // the temporary folder ("FORMULAFIXGlobal-<uid>", made by Acquire). The file name
+    // is derived from the program's lock name.
     static std::string DefaultPath();
 
     explicit SingleInstanceLock(std::string path = DefaultPath());
@@ -17,18 +22,26 @@ class SingleInstanceLock {
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // Takes the lock. True when this process now holds it; false when another instance
-    // holds it. A lock file that cannot be opened at all does not keep the program
-    // from starting: true, without a lock.
+    // Takes the lock, making its folder (mode 0700) when it is missing. True when this
+    // process now holds it. False either because another instance holds it
+    // (AlreadyExisted) or because it cannot be taken at all (FailureText says why:
+    // the folder is not private to this user, the file cannot be made, ...).
     bool Acquire();
 
     // Whether another instance held the lock when Acquire was called.
     bool AlreadyExisted() const { return alreadyExisted_; }
 
+    // Why the lock could not be taken, for a notice; empty when it was taken or is
+    // held by another instance.
+    const std::string& FailureText() const { return failure_; }
+
   private:
+    void Fail(int error);
+
     std::string path_;
     int fd_ = -1;
     bool alreadyExisted_ = false;
+    std::string failure_;
 };
 
 }  // namespace qff

@@ -6,20 +6,24 @@
 namespace qff {
 
 // The arguments of quillmark-fix, parsed:
-//   quillmark-fix [--no-media] --out DIR FILE.odf...
+//   quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...
 struct CommandLine {
-    enum class Outcome { Run, Help, UsageError };
+    enum class Outcome { Run, Help, Version, UsageError };
 
     Outcome outcome = Outcome::UsageError;
-    // Why the arguments were refused (UsageError only).
+    // Why the arguments were refused (UsageError only): one sentence.
     std::string error;
     bool media = true;
     std::string outDir;
+    // Where to write the per-file results as JSON; empty for none.
+    std::string summaryJson;
     // In the order given; "--" ends the options, so a file may start with "-".
     std::vector<std::string> files;
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static const char* Usage();
+    // "quillmark-fix (Quillmark Formula Fixer) 1.0.0" and a line break.
+    static std::string VersionText();
 };
 
 }  // namespace qff

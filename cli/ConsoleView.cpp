@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "jobs/JobTexts.h"
+
 namespace qff {
 
 namespace {
@@ -37,7 +39,9 @@ ConsoleView::ConsoleView(std::vector<std::string> files, std::string destination
       progress_(IsTerminal(notices)),
       line_(notices) {
     for (std::string& file : files) {
-        rows_.push_back(Row{std::move(file), 0, RowIcon::Listed, {}});
+        Row row;
+        row.text = std::move(file);
+        rows_.push_back(std::move(row));
     }
 }
 
@@ -84,7 +88,41 @@ void ConsoleView::Write(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
+std::string ConsoleView::RowText(int row) {
+    const Row& r = rows_.at(row);
+    current_ = row;
+    return r.text;
+}
+
+BatchSummary ConsoleView::Summary(bool interrupted) const {
+    std::string dest = destination_;
+    if (dest.empty() || dest.back() != '/') {
+        dest += '/';
+    }
+    BatchSummary summary;
+    for (const Row& row : rows_) {
+        BatchSummary::File file;
+        file.input = row.text;
+        file.output = dest + "MENDED_" + std::filesystem::path(row.text).filename().string();
+        file.extract = row.extract;
+        file.saved = row.saved;
+        const bool failed = row.saveFailed || (!row.extract && row.icon != RowIcon::NotRepaired);
+        file.stopped = !row.saved && !failed && (interrupted || row.icon == RowIcon::NotRepaired);
+        summary.Add(std::move(file));
+    }
+    return summary;
+}
+
 void ConsoleView::AppendLogLine(const std::string& text, ColorRef colour) {
+    // The save pass's verdict on the file in hand.
+    if (current_ >= 0) {
+        Row& row = rows_[static_cast<std::size_t>(current_)];
+        if (colour == kLogGreen && text == row.text + jobtext::kSavingDone + jobtext::kEol) {
+            row.saved = true;
+        } else if (colour == kLogRed && text == row.text + jobtext::kSavingFailed + jobtext::kEol) {
+            row.saveFailed = true;
+        }
+    }
     std::string line = TerminalLineEnds(text);
     if (colour_ && colour != kLogBlack && !line.empty()) {
         const bool eol = line.back() == '\n';
@@ -99,7 +137,9 @@ void ConsoleView::AppendLogLine(const std::string& text, ColorRef colour) {
 }
 
 int ConsoleView::ShowAppMessage(const std::string& text, unsigned style) {
-    Write(notices_, "quillmark-fix: " + PlainText(text) + "\n");
+    const std::string file =
+        current_ >= 0 ? rows_[static_cast<std::size_t>(current_)].text + ": " : std::string();
+    Write(notices_, "quillmark-fix: " + file + PlainText(text) + "\n");
     DrawProgress();
     // Nobody can answer a question here; no pass asks one from a batch run.
     return (style & kMbYesNo) ? kIdNo : kIdOk;
@@ -134,6 +174,7 @@ void ConsoleView::ShowProgressRow(Bar bar, bool show) {
 }
 
 void ConsoleView::SetTotalRange(int upper) {
+    current_ = -1;
     done_ = 0;
     fileRange_ = 0;
     filePosition_ = 0;
@@ -141,6 +182,7 @@ void ConsoleView::SetTotalRange(int upper) {
 }
 
 void ConsoleView::SetTotalPosition(int position) {
+    current_ = -1;
     done_ = position;
     fileRange_ = 0;
     filePosition_ = 0;

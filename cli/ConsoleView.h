@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
+#include "cli/BatchSummary.h"
 #include "cli/ProgressLine.h"
 #include "jobs/JobView.h"
 
@@ -15,6 +18,11 @@ namespace qff {
 // terminal), notices go to standard error as plain text, and while a pass runs a
 // progress line stands on standard error when that is a terminal. The window's
 // buttons, hints and preview do not exist here; the calls that drive them do nothing.
+//
+// A notice raised while a pass works on a file (from the pass reading the file's row
+// until it moves the total bar on) concerns that file and names it, the way
+// command-line tools do: "quillmark-fix: /in/a.odf: No such file or directory". The
+// view also keeps what became of every file for the run's summary.
 class ConsoleView : public JobView {
   public:
     struct Row {
@@ -22,6 +30,11 @@ class ConsoleView : public JobView {
         int mark = 0;
         RowIcon icon = RowIcon::Listed;
         std::filesystem::path folder;
+        // What the repair pass salvaged; unset when it could not read the package.
+        std::optional<ExtractSummary> extract;
+        // The save pass wrote the rebuilt package whole / reported it failed.
+        bool saved = false;
+        bool saveFailed = false;
     };
 
     ConsoleView(std::vector<std::string> files, std::string destination, bool media, std::FILE* log,
@@ -38,6 +51,11 @@ class ConsoleView : public JobView {
     // and the escapes of "<", ">", "&" and quotes are undone.
     static std::string PlainText(const std::string& markup);
 
+    // What became of every row, with the rebuilt packages in the destination folder.
+    // interrupted: the user stopped the run, so a row neither saved nor failed was
+    // left undone.
+    BatchSummary Summary(bool interrupted) const;
+
     // EngineHost
     void AppendLogLine(const std::string& text, ColorRef colour) override;
     int ShowAppMessage(const std::string& text, unsigned style) override;
@@ -47,13 +65,16 @@ class ConsoleView : public JobView {
 
     // JobView
     int RowCount() override { return static_cast<int>(rows_.size()); }
-    std::string RowText(int row) override { return rows_.at(row).text; }
+    std::string RowText(int row) override;
     int RowMark(int row) override { return rows_.at(row).mark; }
     void SetRowMark(int row, int mark) override { rows_.at(row).mark = mark; }
     void SetRowIcon(int row, RowIcon icon) override { rows_.at(row).icon = icon; }
     std::filesystem::path RowFolder(int row) override { return rows_.at(row).folder; }
     void SetRowFolder(int row, const std::filesystem::path& folder) override {
         rows_.at(row).folder = folder;
+    }
+    void ReportRepairOutcome(int row, const ExtractSummary& summary) override {
+        rows_.at(row).extract = summary;
     }
     void SetLogText(const std::string& text) override;
     void ShowHint(Hint hint) override;
@@ -84,6 +105,8 @@ class ConsoleView : public JobView {
     bool progress_;
     ProgressLine line_;
     bool passRunning_ = false;
+    // The row a pass is working on, or -1 between files.
+    int current_ = -1;
     std::string passTitle_;
     int done_ = 0;
     int fileRange_ = 0;

@@ -1,17 +1,19 @@
 // quillmark-fix: the batch front end. Runs the repair pass and then the save pass over
 // the files of the command line, exactly as the window would, and prints the activity
-// log. See CommandLine::Usage().
+// log, then one summary line on standard error. See CommandLine::Usage().
 
 #include <stdlib.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "cli/BatchSummary.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleView.h"
 #include "cli/PrivateWorkspace.h"
@@ -35,8 +37,15 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
+// A wrong command line: one line saying why, and where to read more.
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "quillmark-fix: %s\n\n%s", message.c_str(), qff::CommandLine::Usage());
+    std::fprintf(stderr, "quillmark-fix: %s\nTry 'quillmark-fix --help'.\n", message.c_str());
+    return 2;
+}
+
+// "quillmark-fix: FILE: reason", as for a file the run cannot use.
+int FailOn(const std::string& file, const std::string& reason) {
+    std::fprintf(stderr, "quillmark-fix: %s: %s\n", file.c_str(), reason.c_str());
     return 2;
 }
 
@@ -49,12 +58,24 @@ int main(int argc, char** argv) {
         std::fputs(qff::CommandLine::Usage(), stdout);
         return 0;
     }
+    if (line.outcome == qff::CommandLine::Outcome::Version) {
+        std::fputs(qff::CommandLine::VersionText().c_str(), stdout);
+        return 0;
+    }
     if (line.outcome == qff::CommandLine::Outcome::UsageError) {
         return Fail(line.error);
     }
     std::error_code ec;
     if (!fs::is_directory(line.outDir, ec)) {
-        return Fail("Please select a valid folder path. (" + line.outDir + ")");
+        return FailOn(line.outDir, "Please select a valid folder path.");
+    }
+    // Opened before any work, so a run of hours never ends on a file it cannot write.
+    std::FILE* json = nullptr;
+    if (!line.summaryJson.empty()) {
+        json = std::fopen(line.summaryJson.c_str(), "w");
+        if (json == nullptr) {
+            return FailOn(line.summaryJson, std::strerror(errno));
+        }
     }
 
     // Rows hold full paths, as the window's list does.
@@ -94,5 +115,18 @@ int main(int argc, char** argv) {
         save.Run();
         allSaved = save.saved() == view.RowCount();
     }
-    return allRepaired && allSaved ? 0 : 1;
+
+    const qff::BatchSummary summary = view.Summary(gInterrupted != 0);
+    std::fprintf(stderr, "quillmark-fix: %s\n", summary.Line().c_str());
+    bool jsonWritten = true;
+    if (json != nullptr) {
+        const std::string text = summary.Json();
+        jsonWritten = std::fwrite(text.data(), 1, text.size(), json) == text.size();
+        jsonWritten = std::fclose(json) == 0 && jsonWritten;
+        if (!jsonWritten) {
+            std::fprintf(stderr, "quillmark-fix: %s: %s\n", line.summaryJson.c_str(),
+                         std::strerror(errno));
+        }
+    }
+    return allRepaired && allSaved && jsonWritten ? 0 : 1;
 }

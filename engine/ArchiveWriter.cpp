@@ -163,7 +163,9 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
     }
     std::replace(stored.begin(), stored.end(), '\\', '/');
 
-    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // O_NONBLOCK: a named pipe put in place of the listed file must not hold up the
+    // save; a regular file reads the same with it.
+    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!in.Valid() || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return ZipResult::kCannotOpen;

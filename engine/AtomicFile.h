@@ -27,8 +27,9 @@ class AtomicFile {
     // The descriptor of the hidden file, for writers that seek.
     int Fd() const { return fd_.Get(); }
 
-    // Closes the hidden file and moves it to the target (mode 0644). False when that
-    // fails; the hidden file is then removed.
+    // Closes the hidden file and moves it to the target. A new target gets 0666 less
+    // the user's umask; a regular file it replaces passes its permission bits on. False
+    // when that fails; the hidden file is then removed.
     bool Commit();
 
     // Removes the hidden file without touching the target.

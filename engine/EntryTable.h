@@ -18,6 +18,10 @@ struct RecoveredEntry {
     // extraction then has nothing to compare against.
     std::uint32_t crc32 = 0;
     bool crcKnown = false;
+    // The member's deflate stream breaks, or runs into the end of the file, before it
+    // ends: the sizes cover only what inflates before the break. Such a member is never
+    // extracted whole; only a formula body is rebuilt from what is there.
+    bool cutShort = false;
 };
 
 // A row of the table: the entry name and its member. The name is UTF-8 text made from

@@ -7,8 +7,10 @@
 
 #include "engine/EnsureContentXml.h"
 #include "engine/EnsureManifest.h"
+#include "engine/EnsureMimetype.h"
 #include "engine/FileServices.h"
 #include "engine/RepairWorkspace.h"
+#include "engine/SalvageFormula.h"
 
 namespace qff {
 
@@ -20,6 +22,12 @@ bool HasOwnContentXml(const std::filesystem::path& folder) {
     const std::filesystem::path path = folder / "content.xml";
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            static_cast<std::uint64_t>(info.st_size) >= DefaultContentXml().size();
+}
+
+// Outcomes after which what is left of a formula body is still worth rebuilding.
+bool MayHoldPartOfFormula(MemberOutcome outcome) {
+    return outcome == MemberOutcome::kStreamDamaged || outcome == MemberOutcome::kCrcMismatch ||
+           outcome == MemberOutcome::kPastEnd || outcome == MemberOutcome::kImpossibleSize;
 }
 
 }  // namespace
@@ -42,12 +50,25 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         host.SetFilePosition(position(count));
         return summary;
     }
+    const std::filesystem::path formulaPath = folder / "content.xml";
+    bool formulaRebuilt = false;  // the folder's content.xml came from a damaged member
     for (std::size_t i = 0; i < count; ++i) {
         std::filesystem::path output;
         MakeEntryFolders(folder, table[i].name, output, host);
-        // A folder that something else made into a link is never written through.
-        if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
-            const MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
+        if (IsFolderEntryName(table[i].name)) {
+            // A folder entry only makes folders: neither salvaged nor left out.
+            --summary.leftOut;
+        } else if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
+            // A folder that something else made into a link is never written through.
+            MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
+            const bool formula = output == formulaPath;
+            if (formula && MayHoldPartOfFormula(outcome) &&
+                SalvageFormula(package, output, table[i].entry)) {
+                outcome = MemberOutcome::kWritten;
+                formulaRebuilt = true;
+            } else if (formula && outcome == MemberOutcome::kWritten) {
+                formulaRebuilt = false;
+            }
             if (outcome == MemberOutcome::kWritten) {
                 ++summary.salvaged;
                 --summary.leftOut;
@@ -60,10 +81,17 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         host.SetFilePosition(position(i));
     }
     if (HasOwnContentXml(folder)) {
-        summary.formula = FormulaSource::kOwn;
+        summary.formula = formulaRebuilt ? FormulaSource::kPartial : FormulaSource::kOwn;
     }
     EnsureContentXml(folder);
+    EnsureMimetype(folder);
     EnsureManifest(folder);
+    if (summary.formula == FormulaSource::kPartial) {
+        host.AppendLogLine(package.string() +
+                               " content.xml is damaged; the formula is recovered up to the "
+                               "damage....\r\n",
+                           kLogBlack);
+    }
     host.SetFilePosition(position(count));
     return summary;
 }

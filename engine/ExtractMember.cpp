@@ -149,12 +149,24 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
     return outcome;
 }
 
+// Members that office suites parse as text: one that fails its CRC is garbled
+// somewhere, and a garbled one makes them refuse the whole package.
+bool IsParsedMember(const std::filesystem::path& output) {
+    const std::string name = output.filename().string();
+    const std::string extension = output.extension().string();
+    return name == "mimetype" || EqualsIgnoringAsciiCase(extension, ".xml") ||
+           EqualsIgnoringAsciiCase(extension, ".rdf");
+}
+
 }  // namespace
 
 MemberOutcome ExtractMember(const std::filesystem::path& package,
                             const std::filesystem::path& output, const RecoveredEntry& entry) {
     if (output.empty()) {
         return MemberOutcome::kNoOutputPath;
+    }
+    if (entry.cutShort) {
+        return MemberOutcome::kStreamDamaged;
     }
     const OpenedPackage opened = OpenPackage(package);
     if (!opened.fd.Valid()) {
@@ -178,6 +190,9 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         return MemberOutcome::kNoSpace;
     }
 
+    // A picture or other binary member that fails its CRC is still worth more to its
+    // owner than no member, and it does not stop the package from opening.
+    const bool keepGarbled = !IsParsedMember(output);
     AtomicFile file;
     if (copied) {
         if (!file.Open(output)) {
@@ -203,10 +218,25 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         return MemberOutcome::kOutputFailed;
     }
     const MemberOutcome outcome = InflateMember(temp.Fd(), entry, file);
-    if (outcome != MemberOutcome::kWritten) {
-        return copied ? MemberOutcome::kCrcMismatch : outcome;
+    if (outcome == MemberOutcome::kWritten ||
+        (outcome == MemberOutcome::kCrcMismatch && keepGarbled && !copied)) {
+        return file.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
     }
-    return file.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
+    if (copied && keepGarbled) {
+        // Not a stream after all: keep the stored bytes as they are.
+        file.Discard();
+        RecoveredEntry unchecked = entry;
+        unchecked.crcKnown = false;
+        if (!file.Open(output)) {
+            return MemberOutcome::kOutputFailed;
+        }
+        const MemberOutcome copy = CopyMember(opened.fd.Get(), unchecked, file);
+        if (copy != MemberOutcome::kWritten) {
+            return copy;
+        }
+        return file.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
+    }
+    return copied ? MemberOutcome::kCrcMismatch : outcome;
 }
 
 }  // namespace qff

@@ -15,7 +15,10 @@ namespace qff {
 
 OpenedPackage OpenPackage(const std::filesystem::path& path) {
     OpenedPackage opened;
-    opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come,
+    // and nothing could end the wait. The flag is cleared once the file is known to be
+    // a regular one.
+    opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!opened.fd.Valid()) {
         opened.error = errno;
         return opened;
@@ -28,6 +31,12 @@ OpenedPackage OpenPackage(const std::filesystem::path& path) {
     }
     if (!S_ISREG(info.st_mode)) {
         opened.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        opened.fd.Reset();
+        return opened;
+    }
+    const int flags = ::fcntl(opened.fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(opened.fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        opened.error = errno;
         opened.fd.Reset();
         return opened;
     }

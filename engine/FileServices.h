@@ -19,8 +19,9 @@ struct OpenedPackage {
 };
 
 // Opens a package for reading with exclusive access: a regular file only (a folder
-// gives EISDIR), then an exclusive non-blocking lock, which fails while another open
-// file description holds one.
+// gives EISDIR; a named pipe, socket or device fails at once, never waiting for a
+// writer), then an exclusive non-blocking lock, which fails while another open file
+// description holds one.
 OpenedPackage OpenPackage(const std::filesystem::path& path);
 
 // The text a notice shows for a failed OpenPackage: the system's wording of the

@@ -9,6 +9,16 @@
 
 namespace qff {
 
+bool IsFolderEntryName(const std::string& name) {
+    const std::size_t separator = name.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return false;
+    }
+    std::string last = name.substr(separator + 1);
+    std::erase(last, ':');
+    return last.empty() || last == "." || last == "..";
+}
+
 bool MakeEntryFolders(const std::filesystem::path& folder, const std::string& name,
                       std::filesystem::path& output, EngineHost& host) {
     std::string cleaned;
@@ -40,8 +50,13 @@ bool MakeEntryFolders(const std::filesystem::path& folder, const std::string& na
     if (parts.empty()) {
         return hasSeparator;
     }
+    // A folder entry (other writers give them data, even a deflated empty stream)
+    // makes every part a folder and never a file: a file would take the place of
+    // the folder its siblings need.
+    const bool folderEntry = IsFolderEntryName(cleaned);
+    const std::size_t folders = folderEntry ? parts.size() : parts.size() - 1;
     std::filesystem::path path = folder;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    for (std::size_t i = 0; i < folders; ++i) {
         path /= parts[i];
         if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
             // Every folder below this one would fail the same way: one notice per
@@ -50,7 +65,9 @@ bool MakeEntryFolders(const std::filesystem::path& folder, const std::string& na
             break;
         }
     }
-    output = path / parts.back();
+    if (!folderEntry) {
+        output = path / parts.back();
+    }
     return hasSeparator;
 }
 

@@ -1,25 +1,50 @@
 #include "engine/RepairWorkspace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "engine/FolderListing.h"
+#include "engine/UniqueFd.h"
 
 namespace qff {
 
 namespace {
 
-// Whether path is free to become this user's folder or already is one.
-bool UsableAsRoot(const std::filesystem::path& path) {
+bool IsPrivate(const struct stat& info) {
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Whether path is free to become this user's private folder or is one (after
+// MakeOwnFolderPrivate).
+bool FreeOrPrivate(const std::filesystem::path& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         return errno == ENOENT;
     }
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    return MakeOwnFolderPrivate(path);
+}
+
+// The fallbacks made in this process, by designed root. Guarded by fallbackMutex:
+// the window asks from its user-interface thread, the pass from its worker.
+std::mutex fallbackMutex;
+std::map<std::string, std::filesystem::path> fallbacks;
+
+// Makes a new private folder beside designed, with a name no one can take first.
+bool MakeFallback(const std::filesystem::path& designed, std::filesystem::path& made, int& error) {
+    std::string pattern = designed.string() + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = errno;
+        return false;
+    }
+    made = pattern;
+    return true;
 }
 
 }  // namespace
@@ -32,13 +57,81 @@ std::filesystem::path TempFolder() {
     return "/tmp";
 }
 
+std::filesystem::path DesignedWorkspaceRoot() {
+    return TempFolder() / "VivUvud";
+}
+
 std::filesystem::path GetWorkspaceRoot() {
-    const std::filesystem::path root = TempFolder() / "VivUvud";
-    if (UsableAsRoot(root)) {
-        return root;
+    return CurrentWorkspaceRoot(DesignedWorkspaceRoot());
+}
+
+std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed) {
+    const std::lock_guard<std::mutex> lock(fallbackMutex);
+    const auto known = fallbacks.find(designed.string());
+    if (known != fallbacks.end() ? FreeOrPrivate(known->second) : FreeOrPrivate(designed)) {
+        return known != fallbacks.end() ? known->second : designed;
     }
-    // The name is taken by something that is not ours: use a name of our own.
-    return TempFolder() / ("VivUvud-" + std::to_string(::geteuid()));
+    // The name is taken by something that is not ours: use a folder of our own.
+    std::filesystem::path made;
+    int error = 0;
+    if (MakeFallback(designed, made, error)) {
+        fallbacks[designed.string()] = made;
+        return made;
+    }
+    return known != fallbacks.end() ? known->second : designed;
+}
+
+bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem::path& root,
+                          int& error) {
+    root = CurrentWorkspaceRoot(designed);
+    error = 0;
+    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+    }
+    if (MakeOwnFolderPrivate(root)) {
+        return true;
+    }
+    // Taken between the look and the creation, or not creatable at all.
+    std::filesystem::path made;
+    if (!MakeFallback(designed, made, error)) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> lock(fallbackMutex);
+    fallbacks[designed.string()] = made;
+    root = made;
+    return true;
+}
+
+bool CreatePerFileFolder(const std::filesystem::path& root, const std::string& name, int& error) {
+    const UniqueFd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!IsPrivate(info)) {
+        error = EPERM;
+        return false;
+    }
+    // Only this user can reach inside a private root, so whatever holds the name is
+    // ours to remove; a link is removed as a link.
+    if (::fstatat(dir.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(info.st_mode)) {
+        ::unlinkat(dir.Get(), name.c_str(), 0);
+    }
+    if (::mkdirat(dir.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    if (::fstatat(dir.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        error = EEXIST;
+        return false;
+    }
+    return true;
 }
 
 std::string PerFileFolderName(const std::filesystem::path& package, std::size_t position) {
@@ -48,6 +141,23 @@ std::string PerFileFolderName(const std::filesystem::path& package, std::size_t 
 bool IsOwnFolder(const std::filesystem::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+bool MakeOwnFolderPrivate(const std::filesystem::path& path) {
+    const UniqueFd dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!dir.Valid() || ::fstat(dir.Get(), &info) != 0 || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(dir.Get(), 0700) != 0) {
+        return false;
+    }
+    return true;
+}
+
+bool IsPrivateFolder(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && IsPrivate(info);
 }
 
 bool CreateWorkspaceFolder(const std::filesystem::path& folder) {

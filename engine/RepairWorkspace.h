@@ -9,11 +9,37 @@ namespace qff {
 // The user's temporary folder: $TMPDIR when set and not empty, otherwise /tmp.
 std::filesystem::path TempFolder();
 
-// The workspace root: TempFolder() / "VivUvud". When that name is taken by something
-// that is not a private folder of this user (a symbolic link, a file, a folder owned
-// by someone else), a private fallback "VivUvud-<uid>" beside it is used instead.
-// Creates nothing.
+// The designed workspace root of the window: TempFolder() / "VivUvud". Creates nothing.
+std::filesystem::path DesignedWorkspaceRoot();
+
+// The workspace root of the window: CurrentWorkspaceRoot(DesignedWorkspaceRoot()).
 std::filesystem::path GetWorkspaceRoot();
+
+// Where the workspace of the designed root lives in this process: designed itself, or
+// the private fallback that PrepareWorkspaceRoot made because the designed name was
+// taken by something that is not a private folder of this user (a symbolic link, a
+// file, someone else's folder). When designed is taken and no usable fallback is
+// known yet, one is made now (mkdtemp of designed + "-XXXXXX"); otherwise it creates
+// nothing. Any thread.
+std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed);
+
+// Makes sure the workspace of designed exists as a private folder before anything is
+// written into it: CurrentWorkspaceRoot(designed), created with mode 0700 when missing,
+// must then be a real folder (no symbolic link), owned by this user (made private when
+// others could enter it). When it is not, a new private fallback is made with mkdtemp beside it and
+// remembered for designed. True with root set to the folder to use; false with error
+// set to the errno of the last failure when no private folder could be had. A pass
+// calls it again before each per-file folder, so a root swapped meanwhile is noticed.
+// Any thread.
+bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem::path& root,
+                          int& error);
+
+// Creates the per-file folder name (one path component) inside root, which
+// PrepareWorkspaceRoot just checked, without following a link at root: the folder is
+// made relative to a descriptor of root opened without following links. A non-folder
+// that holds the name (a file, a link) is removed first. True when root / name is
+// afterwards a private folder of this user; false with error set otherwise.
+bool CreatePerFileFolder(const std::filesystem::path& root, const std::string& name, int& error);
 
 // The per-file folder name of a package: its file name followed by its list position
 // in decimal, such as formula.odf0.
@@ -25,6 +51,15 @@ bool CreateWorkspaceFolder(const std::filesystem::path& folder);
 
 // Whether path is a real folder (not a symbolic link) owned by this user.
 bool IsOwnFolder(const std::filesystem::path& path);
+
+// Whether path is a real folder owned by this user that no one else can enter or
+// change (no permission bits for group or others).
+bool IsPrivateFolder(const std::filesystem::path& path);
+
+// Makes a real folder of this user's private (mode 0700) when others may enter it,
+// such as one an older version or the user made. True when path is afterwards a
+// private folder of this user; a link or someone else's folder gives false.
+bool MakeOwnFolderPrivate(const std::filesystem::path& path);
 
 // Deletes every file and sub-folder inside folder, at any depth, and leaves folder
 // itself. A symbolic link is removed as a link, never followed; a sub-folder owned by

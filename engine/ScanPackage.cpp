@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/FileByteSource.h"
 #include "engine/FileServices.h"
 #include "engine/Latin1.h"
 #include "engine/ScanReader.h"
+#include "engine/StreamEnd.h"
 
 namespace qff {
 
@@ -38,8 +42,87 @@ std::string EntryName(const unsigned char* bytes, std::size_t count) {
     return name;
 }
 
+constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
+constexpr std::uint16_t kSizesAfterData = 0x0008;  // flag bit 3
+
+// Reads the signature-form data descriptor at position, if one starts there.
+std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
+                                                         std::uint64_t position) {
+    std::array<unsigned char, 16> bytes{};
+    if (position > reader.Length() || reader.Length() - position < bytes.size()) {
+        return std::nullopt;
+    }
+    reader.Read(position, bytes.data(), bytes.size());
+    if (Le32(bytes.data()) != 0x08074B50) {
+        return std::nullopt;
+    }
+    return std::array<std::uint32_t, 3>{Le32(&bytes[4]), Le32(&bytes[8]), Le32(&bytes[12])};
+}
+
+// Whether a local header signature starts anywhere inside the count data bytes at
+// offset: only then does jumping over them risk losing a member.
+bool HeaderInside(ScanReader& reader, std::uint64_t offset, std::uint64_t count,
+                  const std::atomic<int>& jobRunning) {
+    const auto hit = reader.Find(offset, 3, 4, 3, 4, jobRunning);
+    return hit && hit->position + 4 <= offset + count;
+}
+
+// Takes a deflated member's sizes from its own stream when the stream ended by
+// itself inside the file; its CRC then comes from a data descriptor right after the
+// stream, when one is there. Returns the position after the stream, or nothing when
+// the stream did not end (entry unchanged, except that `end` tells how far it got).
+std::optional<std::uint64_t> SizeFromStream(ScanReader& reader, RecoveredEntry& entry,
+                                            const StreamEnd& end) {
+    const std::uint64_t streamEnd = entry.dataOffset + end.consumed;
+    if (!end.ended || streamEnd > reader.Length() || end.consumed > UINT32_MAX ||
+        end.produced > UINT32_MAX) {
+        return std::nullopt;
+    }
+    entry.compressedSize = static_cast<std::uint32_t>(end.consumed);
+    entry.uncompressedSize = static_cast<std::uint32_t>(end.produced);
+    if (const auto descriptor = DescriptorAt(reader, streamEnd)) {
+        entry.crc32 = (*descriptor)[0];
+        entry.crcKnown = true;
+    }
+    return streamEnd;
+}
+
+// A stored member written with flag bit 3 and zero sizes ends where its data
+// descriptor starts: the first descriptor before the next local header whose
+// compressed size equals its distance from the data. Returns the end of the data.
+std::optional<std::uint64_t> StoredSizeFromDescriptor(ScanReader& reader, RecoveredEntry& entry,
+                                                      const std::atomic<int>& jobRunning) {
+    std::uint64_t from = entry.dataOffset;
+    while (true) {
+        const auto hit = reader.Find(from, 7, 8, 3, 4, jobRunning);
+        if (!hit || hit->second) {
+            return std::nullopt;
+        }
+        const std::uint64_t distance = hit->position - entry.dataOffset;
+        const auto descriptor = DescriptorAt(reader, hit->position);
+        if (descriptor && (*descriptor)[1] == distance && distance != 0) {
+            entry.crc32 = (*descriptor)[0];
+            entry.crcKnown = true;
+            entry.compressedSize = static_cast<std::uint32_t>(distance);
+            entry.uncompressedSize = static_cast<std::uint32_t>(distance);
+            return hit->position;
+        }
+        from = hit->position + 1;
+    }
+}
+
 // Reads the local header whose signature is at `start` and appends its row when it
 // passes the row test. Returns the file position at which the walk resumes.
+//
+// Sizes that cannot be right are not trusted: a compressed size that runs past the
+// end of the file; for a deflated member one size 0 and the other not, or both 0
+// with no data descriptor before the next header; for a stored member flag bit 3
+// with both sizes 0; and a deflated stream that ends by itself before its stated
+// compressed size where a local header lies inside the claimed data. Such a member
+// is measured from its own stream (or, stored, by its descriptor) and the walk
+// resumes right after it. A sound package's sizes never trigger any of this, so
+// its examined positions are those of a walk that trusts every header.
 std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& table,
                          const std::atomic<int>& jobRunning) {
     std::array<unsigned char, 26> fields{};
@@ -48,7 +131,7 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     const std::uint16_t method = Le16(&fields[4]);
     RecoveredEntry entry;
     entry.crc32 = Le32(&fields[10]);
-    entry.crcKnown = (flags & 0x0008) == 0;
+    entry.crcKnown = (flags & kSizesAfterData) == 0;
     entry.compressedSize = Le32(&fields[14]);
     entry.uncompressedSize = Le32(&fields[18]);
     const std::uint16_t nameLength = Le16(&fields[22]);
@@ -58,7 +141,8 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     reader.Read(start + 30, nameBytes.data(), nameBytes.size());
     const std::uint64_t afterName = start + 30 + nameLength;
 
-    if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == 8 &&
+    bool descriptorMissing = false;
+    if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == kDeflated &&
         afterName < reader.Length()) {
         // Sizes written after the data: take them from the first data descriptor
         // before the next local header.
@@ -70,13 +154,53 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
             entry.crcKnown = true;
             entry.compressedSize = Le32(&descriptor[4]);
             entry.uncompressedSize = Le32(&descriptor[8]);
+        } else {
+            descriptorMissing = true;
         }
     }
 
     entry.dataOffset = afterName + extraLength;
+    const std::uint64_t length = reader.Length();
+    const bool pastEnd =
+        entry.dataOffset > length || entry.compressedSize > length - entry.dataOffset;
+    const bool oneSizeZero = (entry.compressedSize == 0) != (entry.uncompressedSize == 0);
+    std::optional<std::uint64_t> resume;
+    if (method == kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
+        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning);
+        resume = SizeFromStream(reader, entry, end);
+        if (!resume && !pastEnd) {
+            // The stream breaks or runs into the end of the file: what came before
+            // the break is all there is. Extraction salvages nothing of such a
+            // member but the formula body.
+            entry.compressedSize =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(end.consumed, UINT32_MAX));
+            entry.uncompressedSize =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(end.produced, UINT32_MAX));
+            entry.crcKnown = false;
+            entry.cutShort = true;
+            resume = entry.dataOffset;
+        }
+    } else if (method == kStored && (flags & kSizesAfterData) != 0 && entry.compressedSize == 0 &&
+               entry.uncompressedSize == 0) {
+        resume = StoredSizeFromDescriptor(reader, entry, jobRunning);
+    } else if (method == kDeflated && entry.compressedSize != 0 && !pastEnd &&
+               HeaderInside(reader, entry.dataOffset, entry.compressedSize, jobRunning)) {
+        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning);
+        if (end.ended && end.consumed < entry.compressedSize) {
+            RecoveredEntry measured = entry;
+            resume = SizeFromStream(reader, measured, end);
+            if (resume) {
+                entry = measured;
+            }
+        }
+    }
+
     std::string name = EntryName(nameBytes.data(), nameBytes.size());
     if ((entry.compressedSize != 0 || entry.uncompressedSize != 0) && !name.empty()) {
         table.push_back(EntryRow{std::move(name), entry});
+    }
+    if (resume) {
+        return *resume;
     }
     // Jump over the data when its size is known and it lies within the file; otherwise
     // walk on from the end of the extra field, so the members after it are still found.
@@ -95,19 +219,7 @@ void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
     ScanReader reader(source, length, bufferSize);
     std::uint64_t position = 0;  // the walk's file position
     while (position < reader.Length() && jobRunning.load(std::memory_order_relaxed) != 0) {
-        std::uint64_t from = FirstExamined(position);
-        if (from == 0) {
-            // Position 0 is examined on its own; the next read starts at 4, so positions
-            // 1, 2 and 3 are never examined.
-            std::array<unsigned char, 4> head{};
-            reader.Read(0, head.data(), head.size());
-            if (reader.Length() >= 4 && Le32(head.data()) == 0x04034B50) {
-                position = ReadHeader(reader, 0, table, jobRunning);
-                continue;
-            }
-            from = 4;
-        }
-        const auto hit = reader.Find(from, 3, 4, 3, 4, jobRunning);
+        const auto hit = reader.Find(FirstExamined(position), 3, 4, 3, 4, jobRunning);
         if (!hit) {
             break;
         }

@@ -8,16 +8,23 @@ namespace qff {
 namespace {
 
 // Adds every file below folder, depth first in listing order. Returns false once a
-// member could not be written; a source that cannot be opened is only left out.
+// member could not be written; a source that cannot be opened is only left out, and
+// so is one whose name is too long, which is added to tooLong.
 bool AddFolder(ArchiveWriter& writer, const std::filesystem::path& folder,
-               const std::string& prefix) {
+               const std::string& prefix, std::vector<std::string>* tooLong) {
     for (const FolderItem& item : ListFolder(folder)) {
         if (item.kind == FolderItem::Kind::kFolder) {
-            if (!AddFolder(writer, item.path, prefix + item.name + "/")) {
+            if (!AddFolder(writer, item.path, prefix + item.name + "/", tooLong)) {
                 return false;
             }
         } else if (item.kind == FolderItem::Kind::kFile) {
-            const ZipResult result = writer.AddFile(prefix + item.name, item.path);
+            const std::string name = prefix + item.name;
+            const ZipResult result = writer.AddFile(name, item.path);
+            // A listed file always has a name, so a bad argument here means only that
+            // the name is too long to be stored.
+            if (result == ZipResult::kBadArgument && tooLong != nullptr) {
+                tooLong->push_back(name);
+            }
             if (result != ZipResult::kOk && result != ZipResult::kCannotOpen &&
                 result != ZipResult::kBadArgument) {
                 return false;
@@ -46,7 +53,7 @@ std::size_t CountFiles(const std::filesystem::path& folder, std::size_t limit) {
 }  // namespace
 
 bool WritePackage(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  std::string* refusal) {
+                  std::string* refusal, std::vector<std::string>* tooLong) {
     constexpr std::size_t kMostMembers = 0xFFFF;
     if (CountFiles(source, kMostMembers) > kMostMembers) {
         if (refusal != nullptr) {
@@ -58,7 +65,7 @@ bool WritePackage(const std::filesystem::path& source, const std::filesystem::pa
     if (writer.Create(destination) != ZipResult::kOk) {
         return false;
     }
-    const bool added = AddFolder(writer, source, "");
+    const bool added = AddFolder(writer, source, "", tooLong);
     // A failed writer removes its unfinished file.
     const bool closed = added && writer.Close() == ZipResult::kOk;
     if (!closed && refusal != nullptr) {

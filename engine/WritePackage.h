@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qff {
 
@@ -16,7 +17,11 @@ namespace qff {
 // No ZIP64: a folder of more than 65,535 files is refused before anything is written,
 // and a file or a package of 4 GiB or more as soon as it is met; then refusal (when
 // given) receives a sentence saying which limit, for the log.
+//
+// A file whose member name is longer than 259 bytes once stored (ISO-8859-1) cannot be
+// a member: it is left out, the rest is packed, and tooLong (when given) receives its
+// member name ("/" separated, UTF-8), so the caller can tell the user.
 bool WritePackage(const std::filesystem::path& source, const std::filesystem::path& destination,
-                  std::string* refusal = nullptr);
+                  std::string* refusal = nullptr, std::vector<std::string>* tooLong = nullptr);
 
 }  // namespace qff

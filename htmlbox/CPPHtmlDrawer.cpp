@@ -259,7 +259,7 @@ QSize CPPHtmlDrawer::LayoutFlow(const QString& text, int from, int to, const QRe
         m_topLevel = depth == 0;
         const QSize block =
             LayoutTextBlock(text, pos, blockEnd, QRect(rect.left(), y, rect.width(), 0), wrapWidth);
-        y += block.height();
+        y = AddExtent(y, block.height());
         width = std::max(width, block.width());
         if (start < 0) {
             break;
@@ -267,11 +267,11 @@ QSize CPPHtmlDrawer::LayoutFlow(const QString& text, int from, int to, const QRe
         const int end = FindTableEnd(text, start + 6, to);
         const QSize table =
             LayoutTable(text, start, end, QRect(rect.left(), y, rect.width(), 0), depth);
-        y += table.height();
+        y = AddExtent(y, table.height());
         width = std::max(width, table.width());
         pos = end >= to ? to + 1 : PastTag(text, end, to);
     }
-    return QSize(width, y - rect.top());
+    return QSize(width, AddExtent(y, -static_cast<long long>(rect.top())));
 }
 
 }  // namespace qff

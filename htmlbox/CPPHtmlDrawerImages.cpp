@@ -150,7 +150,7 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
     if (m_measuring) {
         m_line.align = m_style.textAlign;
         m_line.height = std::max(m_line.height, layoutHeight);
-        m_line.width += boxWidth;
+        m_line.width = AddExtent(m_line.width, boxWidth);
         MarkLineContent(boxWidth);
         return;
     }
@@ -189,7 +189,7 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
         m_drawManager.PaintListCell(m_dc, m_x, top, width, height, bitmap, index, cellWidth,
                                     cellHeight, a.useMask, a.maskColour, effect, shadow);
     }
-    m_x += boxWidth;
+    m_x = AddExtent(m_x, boxWidth);
     MarkLineContent(boxWidth);
 }
 

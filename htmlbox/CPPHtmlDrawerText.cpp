@@ -93,7 +93,7 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
             }
         }
     }
-    return QSize(width, m_y - rect.top());
+    return QSize(width, AddExtent(m_y, -static_cast<long long>(rect.top())));
 }
 
 void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
@@ -164,8 +164,7 @@ void CPPHtmlDrawer::HandleTextRun(QString run) {
 }
 
 void CPPHtmlDrawer::MarkLineContent(int width) {
-    m_lineUsed = static_cast<int>(
-        std::min<long long>(static_cast<long long>(m_lineUsed) + width, INT32_MAX / 2));
+    m_lineUsed = AddExtent(m_lineUsed, width);
     m_lineHasContent = true;
 }
 
@@ -174,8 +173,7 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
     const int ascent = m_metrics.ascent();
     const int fontHeight = m_metrics.height();
     if (m_measuring) {
-        m_line.width = static_cast<int>(
-            std::min<long long>(static_cast<long long>(m_line.width) + width, INT32_MAX / 2));
+        m_line.width = AddExtent(m_line.width, width);
         m_line.align = m_style.textAlign;
         m_line.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
         m_line.descent = std::max(m_line.descent, fontHeight - ascent);
@@ -248,7 +246,7 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
         m_links.push_back(LinkArea{QRect(m_x, top, drawnWidth, fontHeight), m_style.linkKind,
                                    m_linkCounter, m_style.linkTarget});
     }
-    m_x += std::max(drawnWidth, width);
+    m_x = AddExtent(m_x, std::max(drawnWidth, width));
     MarkLineContent(width);
 }
 
@@ -264,7 +262,7 @@ void CPPHtmlDrawer::StartLine() {
         return;
     }
     m_line = m_lineIndex < static_cast<int>(m_lines.size()) ? m_lines[m_lineIndex] : LineInfo{};
-    const int lineWidth = m_line.width + MulDiv(m_line.percent, m_blockWidth, 100);
+    const int lineWidth = AddExtent(m_line.width, MulDiv(m_line.percent, m_blockWidth, 100));
     const int free = std::max(0, m_blockWidth - lineWidth);
     if (m_line.align == 1) {
         m_x += free / 2;
@@ -285,10 +283,10 @@ void CPPHtmlDrawer::EndLine(bool justify, int count) {
         m_line.justify = justify;
         m_measuredWidth = std::max(m_measuredWidth, m_line.width);
         m_lines.push_back(m_line);
-        m_y += count * m_line.height;
+        m_y = AddExtent(m_y, static_cast<long long>(count) * m_line.height);
     } else {
         const int height = m_line.height > 0 ? m_line.height : m_metrics.height();
-        m_y += count * height;
+        m_y = AddExtent(m_y, static_cast<long long>(count) * height);
         ++m_lineIndex;
     }
     StartLine();
@@ -307,9 +305,9 @@ void CPPHtmlDrawer::AdvanceTab(int count) {
     to += static_cast<long long>(count) * m_tabWidth;
     const int advance = static_cast<int>(std::min<long long>(to - from, kMaxLength));
     if (m_measuring) {
-        m_line.width += advance;
+        m_line.width = AddExtent(m_line.width, advance);
     }
-    m_x += advance;
+    m_x = AddExtent(m_x, advance);
     MarkLineContent(advance);
 }
 
@@ -344,7 +342,7 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
         if (isPercent) {
             m_line.percent = std::min(m_line.percent + percent, kMaxLength);
         }
-        m_line.width += layoutWidth;
+        m_line.width = AddExtent(m_line.width, layoutWidth);
         m_line.height = std::max(m_line.height, size + 8);
         m_line.align = m_style.textAlign;
     } else {
@@ -353,7 +351,7 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
             const int middle = m_y + m_line.height / 2;
             m_dc->fillRect(QRect(m_x, middle - size / 2, width, size), ToQColor(colour));
         }
-        m_x += width;
+        m_x = AddExtent(m_x, width);
     }
     MarkLineContent(layoutWidth);
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -126,7 +127,16 @@ void CPPMessageBoxTemplate::CreateButtons() {
         auto* button = new QPushButton(spec.caption, this);
         button->setObjectName(QStringLiteral("button%1").arg(spec.id));
         button->setFont(m_font);
-        button->setAutoDefault(false);
+        // Enter presses the button that has the focus, as in every dialog: a focused
+        // button takes the default look while it holds the focus, and the box's own
+        // default button gets it back when the focus moves to something that is not a
+        // button.
+        button->setAutoDefault(true);
+        // Styles draw the focus ring in the highlight colour, which several looks make a
+        // pale yellow that vanishes on the box's yellow shading: the buttons get a dark one.
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::Highlight, QColor(0x15, 0x42, 0x8b));
+        button->setPalette(palette);
         connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
         m_buttons.push_back(button);
         m_originalCaptions.push_back(spec.caption);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 
 #include "htmlbox/ColorRef.h"
 #include "htmlbox/HtmlColourNames.h"
@@ -17,6 +18,17 @@ struct LengthContext {
 // Largest length and count the renderer accepts; larger values are clamped, so absurd
 // markup cannot overflow coordinates or ask for unbounded work.
 constexpr int kMaxLength = 100000;
+
+// Largest coordinate and running sum of a layout: line widths, pen positions, the tops of
+// lines, blocks and tables. Sums saturate here, so markup that repeats a large length
+// thousands of times cannot overflow a coordinate; real text stays far below it, and
+// twice the bound plus any clamped length still fits an int.
+constexpr int kMaxExtent = 1 << 26;
+
+// a + b saturated to [-kMaxExtent, kMaxExtent].
+inline int AddExtent(long long a, long long b) {
+    return static_cast<int>(std::clamp<long long>(a + b, -kMaxExtent, kMaxExtent));
+}
 
 // a * b / c rounded to the nearest integer (halves away from zero); 0 when c is 0.
 int MulDiv(int a, int b, int c);

@@ -21,9 +21,11 @@ struct JobParams {
     JobView* view = nullptr;
     // The main frame's jobRunning.
     JobFlag* jobRunning = nullptr;
-    // Root of the repair workspace. The window passes GetWorkspaceRoot(); the terminal
-    // front end a private folder of its own, so it never wipes a running window's
-    // salvage.
+    // The designed root of the repair workspace. The window passes
+    // DesignedWorkspaceRoot(); the terminal front end a private folder of its own, so
+    // it never wipes a running window's salvage. The passes work in
+    // CurrentWorkspaceRoot(workspaceRoot), which is a private fallback when the
+    // designed name was taken by someone else.
     std::filesystem::path workspaceRoot;
 };
 

@@ -31,6 +31,8 @@ inline const std::string kNoMedia = " no media content is present in the file...
 inline const std::string kMediaDone = " Media extration is done....";
 inline const std::string kSavingDone = " saving of file done....";
 inline const std::string kSavingFailed = " saving of file failed....";
+// After the package path and the member name.
+inline const std::string kNameTooLong = " is too long to be saved....";
 inline const std::string kSaveCompleted = "Saving processing completed....";
 
 inline const std::string kStopQuestion = "Are you sure to stop the running process?";

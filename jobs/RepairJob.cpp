@@ -4,6 +4,7 @@
 
 #include "engine/EntryTable.h"
 #include "engine/ExtractEntries.h"
+#include "engine/FileServices.h"
 #include "engine/RepairWorkspace.h"
 #include "engine/ScanPackage.h"
 #include "jobs/JobTexts.h"
@@ -17,11 +18,12 @@ using namespace jobtext;
 
 void RepairJob::Start() {
     JobView& view = *params_.view;
+    const fs::path root = CurrentWorkspaceRoot(params_.workspaceRoot);
     std::error_code ec;
-    if (fs::is_directory(params_.workspaceRoot, ec)) {
+    if (fs::is_directory(root, ec)) {
         // Nothing may hold a salvaged picture open while the folders go.
         view.ShowPreview(JobView::PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(root);
     }
     view.SetFlag(JobView::Flag::ListRepaired, true);
     view.ShowPreview(JobView::PreviewState::NotRepaired);
@@ -43,27 +45,49 @@ void RepairJob::Start() {
 int RepairJob::Run() {
     JobView& view = *params_.view;
     const int count = view.RowCount();
-    const fs::path& root = params_.workspaceRoot;
-    // A root that cannot be made (or is not ours) is not reported here: the members
-    // then fail one by one and each file still gets its lines.
-    CreateWorkspaceFolder(root);
+    // The root is checked before anything is written, and again before each per-file
+    // folder (RepairFile): what was private at the end of the last pass, or a moment
+    // ago, may since have been swapped for a link to someone else's folder.
+    fs::path root;
+    int error = 0;
+    const bool haveRoot = PrepareWorkspaceRoot(params_.workspaceRoot, root, error);
 
     ShowProgressRowsAndStartTotal(view, true, count);
 
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && haveRoot; ++i) {
         const std::string path = view.RowText(i);
         if (params_.jobRunning->load(std::memory_order_relaxed) == 0) {
             StopRemaining(i, count);
             break;
         }
-        RepairFile(i, path, root);
+        if (!RepairFile(i, path, error)) {
+            NoPrivateFolder(i, count, error);
+            break;
+        }
         view.SetTotalPosition(i + 1);
+    }
+    if (!haveRoot) {
+        NoPrivateFolder(0, count, error);
     }
     Finish(count);
     return 1;
 }
 
-void RepairJob::RepairFile(int row, const std::string& path, const fs::path& root) {
+void RepairJob::NoPrivateFolder(int from, int count, int error) {
+    JobView& view = *params_.view;
+    // Nothing salvaged may be written where another user could read or redirect it:
+    // the pass stops, saying why in the words of the system.
+    view.ShowAppMessage(SystemErrorText(error), kMbIconInformation);
+    for (int j = from; j < count; ++j) {
+        const std::string path = view.RowText(j);
+        view.AppendLogLine(path + kExtractionFailed + kEol, kLogBlack);
+        view.SetRowIcon(j, JobView::RowIcon::Listed);
+        view.SetRowMark(j, 0);
+        view.SetRowFolder(j, {});
+    }
+}
+
+bool RepairJob::RepairFile(int row, const std::string& path, int& error) {
     JobView& view = *params_.view;
     EntryTable table;
     if (!ScanPackage(path, table, *params_.jobRunning, view)) {
@@ -73,10 +97,15 @@ void RepairJob::RepairFile(int row, const std::string& path, const fs::path& roo
         view.SetRowIcon(row, JobView::RowIcon::Listed);
         view.SetRowMark(row, 0);
         view.SetRowFolder(row, {});
-        return;
+        return true;
     }
-    const fs::path folder = root / PerFileFolderName(path, static_cast<std::size_t>(row));
-    CreateWorkspaceFolder(folder);
+    const std::string name = PerFileFolderName(path, static_cast<std::size_t>(row));
+    fs::path root;
+    if (!PrepareWorkspaceRoot(params_.workspaceRoot, root, error) ||
+        !CreatePerFileFolder(root, name, error)) {
+        return false;
+    }
+    const fs::path folder = root / name;
     // The row points at its folder from now on: the user may preview what has been
     // salvaged while the members are still being extracted.
     view.SetRowFolder(row, folder);
@@ -87,6 +116,7 @@ void RepairJob::RepairFile(int row, const std::string& path, const fs::path& roo
     view.AppendLogLine(path + kRepaired + kEol, kLogGreen);
     view.AppendLogLine(kStarLine, kLogBlack);
     view.SetRowMark(row, 1);
+    return true;
 }
 
 void RepairJob::StopRemaining(int from, int count) {

@@ -17,7 +17,9 @@ namespace qff {
 // its working folder (root / file name + position); a row whose package could not be
 // opened keeps its icon, mark 0 and no folder; a row the pass did not reach because of
 // a stop gets the red cross, mark 0 and no folder. A stop never interrupts a package
-// whose scan has begun. The pass never ends early because of a file.
+// whose scan has begun. The pass never ends early because of a file; it ends early only
+// when no private workspace folder can be had, since nothing salvaged may be written
+// where another user could read or redirect it.
 class RepairJob {
   public:
     explicit RepairJob(const JobParams& params) : params_(params) {}
@@ -35,7 +37,11 @@ class RepairJob {
     int Run();
 
   private:
-    void RepairFile(int row, const std::string& path, const std::filesystem::path& root);
+    // False, with error set, when no private folder could be had for the package.
+    bool RepairFile(int row, const std::string& path, int& error);
+    // Ends the pass for the rows from..count-1 when no private workspace can be had:
+    // one notice with the system's wording of error, then each row's failure line.
+    void NoPrivateFolder(int from, int count, int error);
     void StopRemaining(int from, int count);
     void Finish(int count);
 

@@ -1,6 +1,8 @@
 #include "jobs/SaveJob.h"
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "engine/ExtractMedia.h"
 #include "engine/RepairWorkspace.h"
@@ -16,17 +18,47 @@ using namespace jobtext;
 
 namespace {
 
-// The destination goes into a notice, which is markup: "<" and "&" must show as
-// themselves.
+// The destination's text in the final notice, which is markup: "<" becomes "&lt;", and
+// "&" is cut off from what follows by an empty tag, which the renderer drops. "&amp;"
+// would not do: entities are replaced one after another, so a folder named "a&lt;b"
+// would come out of "&amp;lt;" as "a<b".
 std::string EscapeMarkup(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '<') {
             out += "&lt;";
         } else if (c == '&') {
-            out += "&amp;";
+            out += "&<>";
         } else {
             out += c;
+        }
+    }
+    return out;
+}
+
+// The destination as a file:// address of the absolute folder, for the notice's link.
+// Every byte outside A-Z a-z 0-9 / . _ ~ - is percent-encoded: the markup ends an
+// attribute value at the first quote, and the renderer turns entities, line feeds and
+// tabs into other text, so none of them may appear as themselves.
+std::string FolderAddress(const std::string& typed) {
+    std::error_code ec;
+    fs::path folder = fs::absolute(typed, ec);
+    if (ec) {
+        folder = typed;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (const char c : folder.string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '/' || byte == '.' ||
+                           byte == '_' || byte == '~' || byte == '-';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
         }
     }
     return out;
@@ -97,8 +129,9 @@ int SaveJob::Run() {
     params_.jobRunning->store(0, std::memory_order_relaxed);
     view.Relayout();
 
-    const std::string shown = EscapeMarkup(typed);
-    view.ShowViewMessage(kSavedNotice + "'" + shown + "'>" + shown + "</a>", kMbIconInformation);
+    view.ShowViewMessage(
+        kSavedNotice + "'" + FolderAddress(typed) + "'>" + EscapeMarkup(typed) + "</a>",
+        kMbIconInformation);
     return 1;
 }
 
@@ -107,15 +140,20 @@ void SaveJob::SaveFile(int row, const std::string& path, const std::string& dest
     const std::string name = FileNameOf(path);
     fs::path folder = view.RowFolder(row);
     if (folder.empty()) {
-        folder = params_.workspaceRoot / PerFileFolderName(path, static_cast<std::size_t>(row));
+        folder = CurrentWorkspaceRoot(params_.workspaceRoot) /
+                 PerFileFolderName(path, static_cast<std::size_t>(row));
     }
     view.AppendLogLine(path + kSavingStarts + kEol, kLogBlack);
     // A vanished working folder would give a package without a single member: that
     // is no saved file. The writer itself replaces the output only once it is whole.
     std::error_code ec;
-    std::string refusal;  // a format limit the package would cross
-    const bool written =
-        fs::is_directory(folder, ec) && WritePackage(folder, dest + "MENDED_" + name, &refusal);
+    std::string refusal;               // a format limit the package would cross
+    std::vector<std::string> tooLong;  // members left out for their names' length
+    const bool written = fs::is_directory(folder, ec) &&
+                         WritePackage(folder, dest + "MENDED_" + name, &refusal, &tooLong);
+    for (const std::string& member : tooLong) {
+        view.AppendLogLine(path + " " + member + kNameTooLong + kEol, kLogRed);
+    }
 
     if (view.MediaChecked()) {
         const fs::path media = dest + name + "_MediaContent";

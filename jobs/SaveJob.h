@@ -16,7 +16,8 @@ namespace qff {
 // returns 0 with jobRunning 0 (so a caller that claimed the flag before starting the
 // worker gets it back). Otherwise it sets jobRunning, runs, shows the final notice with
 // a link to the destination (owned by the view), waits for it to be closed, and returns
-// 1 with jobRunning 0.
+// 1 with jobRunning 0. The link's target is the percent-encoded file:// address of the
+// absolute folder; its text is the destination as typed.
 //
 // A package that could not be written completely is reported with a red
 // path + " saving of file failed...." line instead of the green " saving of file

@@ -6,9 +6,13 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh --tests
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON
+# Every option is set, never left to the cache: tools/start.sh configures the same build/
+# without tests. A run that finds no test fails (--no-tests=error) instead of passing.
+parts="engine;jobs;cli;htmlbox;feedback;view;app"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
+    -DQFF_PARTS="$parts" -DQFF_SANITIZE= -DQFF_FUZZ=OFF -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j2
+ctest --test-dir build --output-on-failure --no-tests=error -j2
 
 # The same suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and the plain
 # C++ layers (engine, passes, batch front end) under ThreadSanitizer: Qt is not built for
@@ -20,12 +24,15 @@ if [ "${QFF_SANITIZERS:-1}" != "0" ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-        -DQFF_BUILD_BENCH=OFF -DQFF_SANITIZE="address,undefined"
+        -DQFF_PARTS="$parts" -DQFF_SANITIZE="address,undefined" -DQFF_FUZZ=OFF \
+        -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=OFF
     cmake --build build-asan
-    ctest --test-dir build-asan --output-on-failure -j2 -LE office -E "$office"
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j2 -LE office -E "$office"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-        -DQFF_BUILD_BENCH=OFF -DQFF_PARTS="engine;jobs;cli" -DQFF_SANITIZE=thread
+        -DQFF_PARTS="engine;jobs;cli" -DQFF_SANITIZE=thread -DQFF_FUZZ=OFF \
+        -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=OFF
     cmake --build build-tsan
     # The 100,000-member package is single-threaded and too slow under this sanitizer.
-    ctest --test-dir build-tsan --output-on-failure -j2 -LE office -E "$office|ManyMembers"
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -j2 -LE office \
+        -E "$office|ManyMembers"
 fi

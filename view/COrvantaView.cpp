@@ -75,7 +75,7 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
 
     params_.view = bridge_.get();
     params_.jobRunning = &host_->JobRunning();
-    params_.workspaceRoot = GetWorkspaceRoot();
+    params_.workspaceRoot = DesignedWorkspaceRoot();
 
     CreateControls();
 
@@ -86,10 +86,10 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
     stopButton_->hide();
 
     media_->setChecked(true);
-    if (IsOwnFolder(params_.workspaceRoot)) {
+    if (IsOwnFolder(WorkspaceRoot())) {
         // Left over from an earlier run.
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
     }
     selectButton_->setEnabled(true);
     SetSelectEnabled(true);
@@ -99,13 +99,17 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
 COrvantaView::~COrvantaView() {
     // The frame refuses to close while a pass runs; should the view go anyway, the pass
     // is asked to stop and allowed to finish, its calls still carried out meanwhile.
-    if (passThread_ != nullptr) {
+    if (QThread* thread = passThread_) {
+        // The events run below could otherwise deliver the thread's end to
+        // PassThreadEnded, which forgets the thread and schedules its deletion while
+        // this loop still waits on it.
+        disconnect(thread, &QThread::finished, this, nullptr);
         host_->JobRunning().store(0, std::memory_order_relaxed);
-        while (!passThread_->wait(10)) {
+        while (!thread->wait(10)) {
             QCoreApplication::processEvents();
         }
-        delete passThread_;
         passThread_ = nullptr;
+        delete thread;
     }
 }
 
@@ -369,12 +373,14 @@ void COrvantaView::dropEvent(QDropEvent* event) {
 }
 
 std::filesystem::path COrvantaView::WorkspaceRoot() const {
-    return params_.workspaceRoot;
+    // Asked anew each time: a pass may have moved to a private fallback because the
+    // designed name was taken meanwhile.
+    return CurrentWorkspaceRoot(params_.workspaceRoot);
 }
 
 void COrvantaView::WipeWorkspaceForClose() {
     preview_->ShowPreview(QString(), PreviewState::Picture);
-    WipeFolder(params_.workspaceRoot);
+    WipeFolder(WorkspaceRoot());
 }
 
 }  // namespace qff

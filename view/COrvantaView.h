@@ -58,6 +58,11 @@ class COrvantaView : public QWidget {
     // it and returns true when one was found.
     bool FindPreviewImage(const QString& folder);
 
+    // The part of Select files after the dialog's OK: lists names (full paths) as the
+    // dialog returned them, with a notice for each one already listed. The program's
+    // command line uses it too.
+    void AddChosenFiles(const QStringList& names);
+
     // True when no row's text equals path, compared without regard to case.
     bool IsNotInList(const QString& path) const;
 
@@ -86,6 +91,8 @@ class COrvantaView : public QWidget {
     // True from the start of a pass until its worker thread has ended. A stopped pass
     // is still active while it finishes the file it was working on.
     bool PassActive() const { return passThread_ != nullptr; }
+    // The worker thread of the running pass, or null.
+    QThread* PassThread() const { return passThread_; }
 
     // The frame's close step: blanks the preview and wipes the workspace.
     void WipeWorkspaceForClose();

@@ -98,9 +98,16 @@ void COrvantaView::OnSelectFiles() {
     if (names.isEmpty()) {
         return;
     }
-    if (IsOwnFolder(params_.workspaceRoot)) {
+    AddChosenFiles(names);
+}
+
+void COrvantaView::AddChosenFiles(const QStringList& names) {
+    // Files given on the command line come without the dialog: the wait cursor then
+    // covers the listing and the duplicate notices alone.
+    const WindowWaitCursor waitCursor(window());
+    if (IsOwnFolder(WorkspaceRoot())) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
     }
     if (listRepaired_ != 0) {
         fileList_->DeleteAllItems();
@@ -137,7 +144,7 @@ void COrvantaView::OnSelectFiles() {
 void COrvantaView::RemoveRowFolder(int row) {
     const std::filesystem::path folder = RowFolder(row);
     // Only ever a folder inside the workspace, whatever a row says.
-    if (folder.empty() || folder.parent_path() != params_.workspaceRoot) {
+    if (folder.empty() || folder.parent_path() != WorkspaceRoot()) {
         return;
     }
     WipeFolder(folder);
@@ -157,7 +164,7 @@ void COrvantaView::OnRemoveFiles() {
     }
     if (fileList_->GetItemCount() == 0) {
         preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(params_.workspaceRoot);
+        WipeFolder(WorkspaceRoot());
         destination_->SetText(QString(""));
         EnableSaveGroup(false);
         SetRepairEnabled(false);

@@ -51,7 +51,7 @@ void COrvantaView::OnPreviewItem(int index) {
         return;
     }
     std::error_code ec;
-    if (!fs::is_directory(params_.workspaceRoot, ec)) {
+    if (!fs::is_directory(WorkspaceRoot(), ec)) {
         preview_->ShowPreview(QString(), PreviewState::NotRepaired);
         return;
     }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <QSet>
 #include <QSettings>
@@ -39,32 +42,150 @@ TEST(SingleInstance, ASecondLockIsRefusedUntilTheFirstEnds) {
     EXPECT_FALSE(third.AlreadyExisted());
 }
 
-TEST(SingleInstance, LockFileIsReadableByEveryUserAndNeverFollowsALink) {
-    TempDir dir;
-    const fs::path path = dir.path() / "instance.lock";
-    const mode_t old = ::umask(077);
-    {
-        SingleInstanceLock lock(path.string());
-        ASSERT_TRUE(lock.Acquire());
-    }
-    ::umask(old);
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+// What may stand where the lock should be; none of it may pass silently as a lock.
+enum class LockSquat { kLinkAsFile, kFolderAsFile, kFolderOthersCanWrite, kFolderOfAnotherUser };
 
-    const fs::path target = dir.path() / "victim";
-    const fs::path link = dir.path() / "planted.lock";
-    fs::create_symlink(target, link);
-    SingleInstanceLock planted(link.string());
-    EXPECT_TRUE(planted.Acquire());  // starts, but takes nothing through the link
-    EXPECT_FALSE(fs::exists(target));
+struct LockSquatCase {
+    const char* label;
+    LockSquat what;
+};
+
+class LockCannotBeTaken : public ::testing::TestWithParam<LockSquatCase> {};
+
+TEST_P(LockCannotBeTaken, IsReportedNotIgnored) {
+    TempDir dir;
+    const fs::path folder = dir.path() / "run";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0700);
+    const fs::path path = folder / "instance.lock";
+    const fs::path victim = dir.path() / "victim";
+    switch (GetParam().what) {
+        case LockSquat::kLinkAsFile:
+            fs::create_symlink(victim, path);
+            break;
+        case LockSquat::kFolderAsFile:
+            fs::create_directory(path);
+            break;
+        case LockSquat::kFolderOthersCanWrite:
+            ::chmod(folder.c_str(), 0777);
+            break;
+        case LockSquat::kFolderOfAnotherUser:
+            if (::geteuid() != 0) {
+                GTEST_SKIP() << "needs to hand a folder to another user";
+            }
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+            break;
+    }
+    SingleInstanceLock lock(path.string());
+    EXPECT_FALSE(lock.Acquire());
+    EXPECT_FALSE(lock.AlreadyExisted());
+    EXPECT_NE(lock.FailureText().find(path.string()), std::string::npos) << lock.FailureText();
+    EXPECT_FALSE(fs::exists(victim)) << "made through the link";
 }
 
-TEST(SingleInstance, DefaultLockIsSharedByAllUsersInTmp) {
-    const std::string path = SingleInstanceLock::DefaultPath();
-    EXPECT_EQ(path.rfind("/tmp/", 0), 0u);
-    EXPECT_NE(path.find("05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX"), std::string::npos);
-    EXPECT_EQ(path.find('\\'), std::string::npos);
+const LockSquatCase kLockSquats[] = {
+    {"LinkAsFile", LockSquat::kLinkAsFile},
+    {"FolderAsFile", LockSquat::kFolderAsFile},
+    {"FolderOthersCanWrite", LockSquat::kFolderOthersCanWrite},
+    {"FolderOfAnotherUser", LockSquat::kFolderOfAnotherUser},
+};
+
+INSTANTIATE_TEST_SUITE_P(Squat, LockCannotBeTaken, ::testing::ValuesIn(kLockSquats),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Sets an environment variable for one scope (unset with nullptr).
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { had_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(SingleInstance, DefaultLockIsThisUsersOwn) {
+    TempDir dir;
+    const fs::path runtime = dir.path() / "runtime";
+    fs::create_directory(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    const ScopedEnv tmp("TMPDIR", dir.path().c_str());
+    const std::string fallback =
+        (dir.path() / ("FORMULAFIXGlobal-" + std::to_string(::geteuid())) /
+         "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock")
+            .string();
+    {
+        const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
+        const std::string path = SingleInstanceLock::DefaultPath();
+        EXPECT_EQ(fs::path(path).parent_path(), runtime);
+        EXPECT_EQ(path.find('\\'), std::string::npos);
+        EXPECT_NE(path.find("05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX"), std::string::npos);
+    }
+    {
+        const ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+        EXPECT_EQ(SingleInstanceLock::DefaultPath(), fallback);
+        SingleInstanceLock lock;
+        ASSERT_TRUE(lock.Acquire()) << lock.FailureText();
+        struct stat info {};
+        ASSERT_EQ(::lstat(fs::path(fallback).parent_path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0077, 0u) << "no one else may even read it";
+    }
+    {
+        // A runtime folder others can write to is not used.
+        ::chmod(runtime.c_str(), 0777);
+        const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
+        EXPECT_EQ(SingleInstanceLock::DefaultPath(), fallback);
+    }
+}
+
+// Two users on one machine, one temporary folder and no runtime folder: each runs an
+// instance of their own.
+TEST(SingleInstance, TwoUsersEachRunTheirOwnInstance) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs to act as another user";
+    }
+    // In /tmp itself: the test's own temporary folder is closed to other users.
+    std::string made = "/tmp/qff-two-users-XXXXXX";
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const fs::path shared = made;
+    struct Cleanup {
+        fs::path path;
+        ~Cleanup() { fs::remove_all(path); }
+    } cleanup{shared};
+    ::chmod(shared.c_str(), 01777);
+    const ScopedEnv tmp("TMPDIR", shared.c_str());
+    const ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    SingleInstanceLock mine;
+    ASSERT_TRUE(mine.Acquire()) << mine.FailureText();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The other user: the first instance neither blocks nor shares their lock.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(3);
+        }
+        SingleInstanceLock theirs;
+        SingleInstanceLock second;
+        const bool ok = theirs.Acquire() && !second.Acquire() && second.AlreadyExisted();
+        ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    SingleInstanceLock second;
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(second.AlreadyExisted());
 }
 
 // ---- Looks -------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 # close it cleanly: exit code 0 and the workspace gone.
 #   smoke.sh <program>
 set -euo pipefail
+source "$(dirname "$0")/private_tmp.sh"
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

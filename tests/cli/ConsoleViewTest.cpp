@@ -101,5 +101,86 @@ TEST(ProgressLine, CountsFilesAndExtrapolatesTheEnd) {
         << later;
 }
 
+// In a batch of a thousand files a bare "No such file or directory" helps nobody.
+TEST(ConsoleView, NoticesNameTheFileThePassWorksOn) {
+    Capture out;
+    Capture err;
+    ConsoleView view({"/in/a.odf", "/in/b&c.odf"}, "/out", true, out.file(), err.file());
+    view.SetProgress(false);
+    view.SetTotalRange(2);
+    view.ShowAppMessage("before any file", kMbIconInformation);
+    view.RowText(0);
+    view.ShowAppMessage("No such file or directory", kMbIconInformation);
+    view.SetTotalPosition(1);
+    view.ShowAppMessage("between files", kMbIconInformation);
+    view.RowText(1);
+    view.ShowAppMessage("Permission denied", kMbIconInformation);
+    view.SetTotalPosition(2);
+    view.ShowViewMessage("Saved file(s) location is:<br>/out", kMbIconInformation);
+    EXPECT_EQ(err.Text(),
+              "quillmark-fix: before any file\n"
+              "quillmark-fix: /in/a.odf: No such file or directory\n"
+              "quillmark-fix: between files\n"
+              "quillmark-fix: /in/b&c.odf: Permission denied\n"
+              "quillmark-fix: Saved file(s) location is:\n/out\n");
+}
+
+// The save pass's verdict on each file reaches the summary: written whole, failed, or
+// never tried because the file was not repaired.
+TEST(ConsoleView, SummaryFollowsTheSavePassVerdicts) {
+    Capture out;
+    Capture err;
+    ConsoleView view({"/in/a.odf", "/in/b.odf", "/in/c.odf"}, "/out/", true, out.file(),
+                     err.file());
+    view.SetProgress(false);
+    view.ReportRepairOutcome(0, ExtractSummary{4, 0, FormulaSource::kOwn});
+    view.ReportRepairOutcome(1, ExtractSummary{0, 2, FormulaSource::kDefault});
+    view.SetTotalRange(3);
+    view.RowText(0);
+    // Another file's line, or the right line in black, is no verdict on this one.
+    view.AppendLogLine("/in/b.odf saving of file done....\r\n", kLogGreen);
+    view.AppendLogLine("/in/a.odf saving of file done....\r\n", kLogBlack);
+    view.AppendLogLine("/in/a.odf saving of file done....\r\n", kLogGreen);
+    view.SetTotalPosition(1);
+    view.RowText(1);
+    view.AppendLogLine("/in/b.odf saving of file failed....\r\n", kLogRed);
+    view.SetTotalPosition(2);
+    view.RowText(2);
+    view.AppendLogLine("/in/c.odf cannot be saved,as it is not Repaired.\r\n", kLogRed);
+    view.SetTotalPosition(3);
+
+    const BatchSummary summary = view.Summary(false);
+    ASSERT_EQ(summary.files().size(), 3u);
+    EXPECT_TRUE(summary.files()[0].saved);
+    EXPECT_EQ(summary.files()[0].output, "/out/MENDED_a.odf");
+    EXPECT_FALSE(summary.files()[1].saved);
+    EXPECT_FALSE(summary.files()[1].stopped);
+    EXPECT_FALSE(summary.files()[2].extract.has_value());
+    EXPECT_EQ(summary.Line(),
+              "3 files: 1 repaired and saved, 2 failed; formula: 1 own, 0 partly recovered, 1 "
+              "built-in default");
+}
+
+TEST(BatchSummary, JsonStringsKeepEveryNameReadable) {
+    const struct {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"/in/a.odf", "\"/in/a.odf\""},
+        {"say \"hi\"\\", "\"say \\\"hi\\\"\\\\\""},
+        {"tab\tnew\nline\x7f", "\"tab\\u0009new\\u000aline\\u007f\""},
+        {"caf\xc3\xa9 \xe2\x88\x91 \xf0\x9d\x91\xa5",
+         "\"caf\xc3\xa9 \xe2\x88\x91 \xf0\x9d\x91\xa5\""},
+        // Latin-1 bytes, a cut sequence, an overlong form and a surrogate are no UTF-8.
+        {"caf\xe9", "\"caf\\ufffd\""},
+        {"x\xe2\x88", "\"x\\ufffd\\ufffd\""},
+        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},
+        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BatchSummary::JsonString(c.text), c.json) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace qff::test

@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
 
 #include "JobScenario.h"
 #include "PackageFixture.h"
 #include "RunFix.h"
+#include "cli/ConsoleView.h"
+#include "res/Version.h"
 
 namespace qff::test {
 namespace {
@@ -18,8 +23,9 @@ struct UsageCase {
     const char* name;
     std::vector<std::string> args;  // "OUT" stands for an existing folder, "FILE" for a file
     int status;
-    bool usageOnStdout;
-    const char* errorText;
+    const char* outText;    // found on standard output
+    const char* errorText;  // found on standard error ("" for none); "FILE" as above
+    bool tryHelp;           // a wrong argument: one line and the pointer to --help
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -28,49 +34,88 @@ void PrintTo(const UsageCase& c, std::ostream* os) {
 
 class FixUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(FixUsage, ExitStatusAndUsageText) {
+TEST_P(FixUsage, ExitStatusAndMessages) {
     const UsageCase& c = GetParam();
     TempDir dir;
     fs::create_directory(dir.path() / "out");
     WriteFile(dir.path() / "file.odf", BuildPackage(FormulaMembers("x", false)));
+    const auto substitute = [&](const std::string& text) {
+        return text == "OUT"    ? (dir.path() / "out").string()
+               : text == "FILE" ? (dir.path() / "file.odf").string()
+                                : text;
+    };
     std::vector<std::string> args;
     for (const std::string& arg : c.args) {
-        args.push_back(arg == "OUT"    ? (dir.path() / "out").string()
-                       : arg == "FILE" ? (dir.path() / "file.odf").string()
-                                       : arg);
+        args.push_back(substitute(arg));
     }
     const FixRun run = RunFix(args, dir.path());
     EXPECT_EQ(run.status, c.status);
-    const std::string& usageStream = c.usageOnStdout ? run.out : run.err;
-    EXPECT_NE(usageStream.find("Usage: quillmark-fix [--no-media] --out DIR FILE.odf..."),
-              std::string::npos)
-        << run.out << run.err;
-    EXPECT_NE(run.err.find(c.errorText), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(c.outText), std::string::npos) << run.out;
+    std::string error = c.errorText;
+    if (const std::size_t file = error.find("FILE"); file != std::string::npos) {
+        error.replace(file, 4, substitute("FILE"));
+    }
+    if (error.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        // One line naming the problem; the usage text only when asked for.
+        EXPECT_EQ(run.err.rfind("quillmark-fix: " + error + "\n", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.substr(run.err.find('\n') + 1),
+                  c.tryHelp ? "Try 'quillmark-fix --help'.\n" : "")
+            << run.err;
+    }
     // A refused command line repairs and writes nothing.
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 
+const std::string kVersionLine =
+    std::string("quillmark-fix (Quillmark Formula Fixer) ") + version::kText + "\n";
+const char* const kUsage =
+    "Usage: quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixUsage,
     ::testing::Values(
-        UsageCase{"Help", {"--help"}, 0, true, ""},
-        UsageCase{"ShortHelp", {"-h", "--out", "OUT", "FILE"}, 0, true, ""},
-        UsageCase{"Nothing", {}, 2, false, "no destination folder"},
-        UsageCase{"NoFiles", {"--out", "OUT"}, 2, false, "no files given"},
-        UsageCase{"NoDestination", {"FILE"}, 2, false, "no destination folder"},
-        UsageCase{"OutWithoutValue", {"FILE", "--out"}, 2, false, "--out needs a folder"},
+        UsageCase{"Help", {"--help"}, 0, kUsage, "", false},
+        UsageCase{"ShortHelp", {"-h", "--out", "OUT", "FILE"}, 0, kUsage, "", false},
         UsageCase{
-            "UnknownOption", {"--fast", "--out", "OUT", "FILE"}, 2, false, "unknown option --fast"},
+            "Version", {"--version", "--out", "OUT", "FILE"}, 0, kVersionLine.c_str(), "", false},
+        UsageCase{"Nothing", {}, 2, "", "no destination folder given (--out DIR)", true},
+        UsageCase{"NoFiles", {"--out", "OUT"}, 2, "", "no files given", true},
+        UsageCase{
+            "NoDestination", {"FILE"}, 2, "", "no destination folder given (--out DIR)", true},
+        UsageCase{"OutWithoutValue", {"FILE", "--out"}, 2, "", "--out needs a folder", true},
+        UsageCase{"UnknownOption",
+                  {"--fast", "--out", "OUT", "FILE"},
+                  2,
+                  "",
+                  "unknown option --fast",
+                  true},
+        UsageCase{"JsonWithoutValue",
+                  {"--out", "OUT", "FILE", "--summary-json"},
+                  2,
+                  "",
+                  "--summary-json needs a file",
+                  true},
+        UsageCase{"JsonCannotBeWritten",
+                  {"--summary-json", "/nonexistent/qff/s.json", "--out", "OUT", "FILE"},
+                  2,
+                  "",
+                  "/nonexistent/qff/s.json: No such file or directory",
+                  false},
         UsageCase{"DestinationIsAFile",
                   {"--out", "FILE", "FILE"},
                   2,
-                  false,
-                  "Please select a valid folder path."},
+                  "",
+                  "FILE: Please select a valid folder path.",
+                  false},
         UsageCase{"DestinationMissing",
                   {"--out", "/nonexistent/qff", "FILE"},
                   2,
-                  false,
-                  "Please select a valid folder path."}),
+                  "",
+                  "/nonexistent/qff: Please select a valid folder path.",
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string Plain(const std::vector<LogLine>& lines) {
@@ -163,7 +208,10 @@ TEST_F(FixRunTest, RepairsAndSavesInOrderWithTheWindowsLog) {
     }
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "MENDED_gone.odf"));
     // Notices go to standard error as plain text; no progress line off a terminal.
-    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+    // The notice names the file it concerns.
+    EXPECT_NE(run.err.find("quillmark-fix: " + missing + ": No such file or directory\n"),
+              std::string::npos)
+        << run.err;
     EXPECT_NE(
         run.err.find("File(s) saving process has been completed.Saved file(s) location is:\n" +
                      (dir.path() / "out").string()),
@@ -252,6 +300,147 @@ TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
     EXPECT_EQ(text.find("saving"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
     EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+}
+
+// One file of a batch and what the summary must say about it. A package whose
+// content.xml is rebuilt from the part before its damage adds a row with "partial".
+struct SummaryRow {
+    const char* name;
+    // The file's bytes; nothing for a file that does not exist.
+    std::function<std::optional<std::string>()> bytes;
+    bool saved;           // repaired and saved
+    const char* formula;  // "own", "partial", "default", or nullptr when not repaired
+    int salvaged;         // members written (when repaired)
+    int leftOut;          // members left out (when repaired)
+};
+
+std::vector<SummaryRow> SummaryRows() {
+    const std::string good = BuildPackage(FormulaMembers("good", true));
+    return {
+        {"good.odf", [good] { return good; }, true, "own", 5, 0},
+        // Its central directory cut off: every member still found by its local header.
+        {"damaged.odf", [] { return Damage(BuildPackage(FormulaMembers("d", false)), 0); }, true,
+         "own", 3, 0},
+        // No local header anywhere: repaired with the built-in formula and nothing else.
+        {"junk.odf", [] { return std::optional<std::string>(std::string(4096, '\x5A')); }, true,
+         "default", 0, 0},
+        {"missing.odf", [] { return std::optional<std::string>(); }, false, nullptr, 0, 0},
+    };
+}
+
+// The line of the JSON that describes one input (each file object stands on its own line).
+std::string JsonLineOf(const std::string& json, const std::string& input) {
+    const std::size_t at = json.find("{\"input\": \"" + input + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    return json.substr(at, json.find('\n', at) - at);
+}
+
+TEST(FixSummary, LineAndJsonForEveryKindOfFile) {
+    TempDir dir;
+    for (const char* sub : {"in", "out", "tmp"}) {
+        fs::create_directory(dir.path() / sub);
+    }
+    const std::vector<SummaryRow> rows = SummaryRows();
+    const fs::path json = dir.path() / "summary.json";
+    std::vector<std::string> args = {"--summary-json", json.string(), "--out",
+                                     (dir.path() / "out").string()};
+    int saved = 0;
+    int failed = 0;
+    std::map<std::string, int> formulas = {{"own", 0}, {"partial", 0}, {"default", 0}};
+    for (const SummaryRow& row : rows) {
+        const fs::path path = dir.path() / "in" / row.name;
+        if (const std::optional<std::string> bytes = row.bytes()) {
+            WriteFile(path, *bytes);
+        }
+        args.push_back(path.string());
+        (row.saved ? saved : failed) += 1;
+        if (row.formula != nullptr) {
+            ++formulas[row.formula];
+        }
+    }
+    const FixRun run = RunFix(args, dir.path() / "tmp");
+    EXPECT_EQ(run.status, failed == 0 ? 0 : 1);
+
+    // The summary line closes standard error, after the log and the notices.
+    const std::string line = "quillmark-fix: " + std::to_string(rows.size()) +
+                             " files: " + std::to_string(saved) + " repaired and saved, " +
+                             std::to_string(failed) +
+                             " failed; formula: " + std::to_string(formulas["own"]) + " own, " +
+                             std::to_string(formulas["partial"]) + " partly recovered, " +
+                             std::to_string(formulas["default"]) + " built-in default\n";
+    EXPECT_TRUE(run.err.ends_with(line)) << run.err;
+    EXPECT_EQ(run.out.find("quillmark-fix:"), std::string::npos);
+
+    // Well-formed JSON, whatever a script reads it with.
+    EXPECT_EQ(RunShell("python3 -m json.tool " + ShellQuote(json.string()) + " >/dev/null"), 0);
+    const std::string text = ReadFile(json);
+    for (const SummaryRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = (dir.path() / "in" / row.name).string();
+        const std::string object = JsonLineOf(text, input);
+        ASSERT_FALSE(object.empty()) << text;
+        const std::string output =
+            (dir.path() / "out" / ("MENDED_" + std::string(row.name))).string();
+        std::string expected = "{\"input\": \"" + input + "\", \"output\": ";
+        expected += row.saved ? "\"" + output + "\"" : std::string("null");
+        if (row.formula != nullptr) {
+            expected +=
+                ", \"repaired\": true, \"saved\": " + std::string(row.saved ? "true" : "false") +
+                ", \"stopped\": false, \"formula\": \"" + row.formula +
+                "\", \"salvaged\": " + std::to_string(row.salvaged) +
+                ", \"left_out\": " + std::to_string(row.leftOut) + "}";
+        } else {
+            expected +=
+                ", \"repaired\": false, \"saved\": false, \"stopped\": false, \"formula\": null, "
+                "\"salvaged\": null, \"left_out\": null}";
+        }
+        EXPECT_EQ(object.substr(0, object.find_last_of('}') + 1), expected);
+        EXPECT_EQ(fs::exists(output), row.saved);
+    }
+    EXPECT_NE(text.find("\"totals\": {\"files\": " + std::to_string(rows.size()) +
+                        ", \"saved\": " + std::to_string(saved) +
+                        ", \"failed\": " + std::to_string(failed) + ", \"stopped\": 0"),
+              std::string::npos)
+        << text;
+}
+
+// A summary that cannot be written is no success, even when every file was saved.
+TEST(FixSummary, JsonThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "out");
+    const fs::path good = dir.path() / "good.odf";
+    WriteFile(good, BuildPackage(FormulaMembers("x", false)));
+    const FixRun run = RunFix(
+        {"--summary-json", "/dev/full", "--out", (dir.path() / "out").string(), good.string()},
+        dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "MENDED_good.odf"));
+    EXPECT_TRUE(run.err.ends_with("quillmark-fix: /dev/full: No space left on device\n"))
+        << run.err;
+}
+
+// A stopped run says so: the files it never reached are not counted as failures.
+TEST(FixSummary, StoppedFilesAreCountedApart) {
+    // Interrupting needs a running program; the view's own bookkeeping is checked here
+    // through the same calls the passes make.
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ConsoleView view({"/in/a.odf", "/in/b.odf"}, "/out", true, out, err);
+    view.SetProgress(false);
+    EXPECT_EQ(view.RowText(0), "/in/a.odf");
+    view.ReportRepairOutcome(0, ExtractSummary{3, 1, FormulaSource::kOwn});
+    view.SetRowMark(0, 1);
+    view.SetTotalPosition(1);
+    view.RowText(1);
+    view.SetRowIcon(1, JobView::RowIcon::NotRepaired);
+    const BatchSummary summary = view.Summary(true);
+    EXPECT_EQ(summary.Line(),
+              "2 files: 0 repaired and saved, 0 failed, 2 stopped; formula: 1 own, 0 partly "
+              "recovered, 0 built-in default");
+    std::fclose(out);
+    std::fclose(err);
 }
 
 }  // namespace

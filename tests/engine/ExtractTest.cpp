@@ -237,6 +237,7 @@ TEST_F(ExtractEntriesTest, NamesNeverLeaveTheFolder) {
                                           "a.odf0/content.xml",
                                           "a.odf0/etc/passwd.txt",
                                           "a.odf0/evil.txt",
+                                          "a.odf0/mimetype",
                                           "a.odf0/sub/deep.txt",
                                           "a.odf0/up.txt",
                                       }));

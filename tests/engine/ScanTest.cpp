@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -39,19 +40,21 @@ struct Row {
     std::uint32_t usize;
     std::uint64_t offset;
     bool crcKnown;
+    bool cutShort = false;
     bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& r) {
     return out << "{" << r.name << ", " << r.csize << ", " << r.usize << ", @" << r.offset
-               << ", crc " << (r.crcKnown ? "known" : "unknown") << "}";
+               << ", crc " << (r.crcKnown ? "known" : "unknown")
+               << (r.cutShort ? ", cut short" : "") << "}";
 }
 
 std::vector<Row> Rows(const EntryTable& table) {
     std::vector<Row> rows;
     for (const EntryRow& row : table) {
         rows.push_back({row.name, row.entry.compressedSize, row.entry.uncompressedSize,
-                        row.entry.dataOffset, row.entry.crcKnown});
+                        row.entry.dataOffset, row.entry.crcKnown, row.entry.cutShort});
     }
     return rows;
 }
@@ -76,6 +79,20 @@ Row RowOf(ZipBuilder& zip, std::size_t index, const Member& m, bool crcKnown = t
     std::replace(name.begin(), name.end(), '/', '\\');
     return {name, static_cast<std::uint32_t>(stored.size()),
             static_cast<std::uint32_t>(m.data.size()), zip.DataOffset(index), crcKnown};
+}
+
+// How many bytes a piece of raw deflate data inflates to before it runs out or breaks.
+std::uint32_t InflatedLength(Bytes input) {
+    z_stream s{};
+    inflateInit2(&s, -15);
+    Bytes out(1 << 16);
+    s.next_in = input.data();
+    s.avail_in = static_cast<uInt>(input.size());
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    inflate(&s, Z_NO_FLUSH);
+    inflateEnd(&s);
+    return static_cast<std::uint32_t>(s.total_out);
 }
 
 // A header whose signature starts at `offset`, preceded by junk.
@@ -120,12 +137,14 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(b);
              rows.push_back(RowOf(zip, 1, b));
          }},
-        {"MissingDescriptorGivesNoRowButNextMemberIsFound",
+        // Zero sizes and no descriptor: the stream itself tells where the member ends.
+        {"MissingDescriptorIsMeasuredFromTheStreamAndNextMemberIsFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              Member lost = Plain("lost.xml", "no descriptor follows me");
              lost.compressedSize = 0;
              lost.uncompressedSize = 0;
              zip.Add(lost);
+             rows.push_back(RowOf(zip, 0, lost));
              Member next = Plain("next.xml", "found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
@@ -136,6 +155,7 @@ const std::vector<ScanCase>& Cases() {
              lost.compressedSize = 0;
              lost.uncompressedSize = 0;
              zip.Add(lost);
+             rows.push_back(RowOf(zip, 0, lost));
              Member next = Plain("next.xml", "with descriptor");
              next.descriptor = true;
              zip.Add(next);
@@ -179,14 +199,12 @@ const std::vector<ScanCase>& Cases() {
              rows.push_back(RowOf(zip, 0, first));
              rows.push_back(RowOf(zip, 1, second));
          }},
-        {"CompressedSizePastTheEndKeepsScanning",
+        {"CompressedSizePastTheEndIsMeasuredFromTheStream",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              Member huge = Plain("huge.xml", "small data");
              huge.compressedSize = 0x7FFFFFF0;
              zip.Add(huge);
-             Row row = RowOf(zip, 0, huge);
-             row.csize = 0x7FFFFFF0;
-             rows.push_back(row);
+             rows.push_back(RowOf(zip, 0, huge));
              Member next = Plain("next.xml", "still found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
@@ -289,6 +307,116 @@ const std::vector<ScanCase>& Cases() {
              rows.push_back(RowOf(zip, 0, m));
              zip.Junk(700, 'P');
          }},
+        // Sizes that cannot be right: each member is measured from its own stream (or,
+        // stored, delimited by its descriptor) and the walk resumes right after it.
+        {"BsdtarStyleRealSizeCompressedSizeZero",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Plain("content.xml", std::string(700, 'b') + "tail");
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             zip.Add(m);
+             const Bytes stream = ZipBuilder::StoredBytes(m);
+             zip.Descriptor(Crc32(m.data), static_cast<std::uint32_t>(stream.size()), 704);
+             rows.push_back(RowOf(zip, 0, m));
+             Member next = Plain("styles.xml", "after the lying member");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"CompressedSizeRightUncompressedSizeZero",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Plain("content.xml", std::string(500, 'c'));
+             m.uncompressedSize = 0;
+             zip.Add(m);
+             rows.push_back(RowOf(zip, 0, m));
+         }},
+        {"DescriptorSizesThatCannotBeRight",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Plain("content.xml", std::string(600, 'd'));
+             m.descriptor = true;
+             m.compressedSize = 0xFFFFFF00;  // in the descriptor
+             zip.Add(m);
+             rows.push_back(RowOf(zip, 0, m));
+             Member next = Plain("next.xml", "found after it");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"EverySizeFieldAllOnes",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
+                 Member m = Plain(name, std::string("text of ") + name);
+                 m.compressedSize = 0xFFFFFFFF;
+                 m.uncompressedSize = 0xFFFFFFFF;
+                 zip.Add(m);
+                 rows.push_back(RowOf(zip, rows.size(), m));
+             }
+         }},
+        {"StreamEndsBeforeItsSizeWithAHeaderInside",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member first = Plain("content.xml", std::string(400, 'e'));
+             const Bytes firstStream = ZipBuilder::StoredBytes(first);
+             Member second = Plain("styles.xml", "inside the claimed data");
+             // first claims its own stream and all of second.
+             first.compressedSize = static_cast<std::uint32_t>(firstStream.size() + 30 + 10 +
+                                                               RawDeflate(second.data).size());
+             zip.Add(first);
+             rows.push_back(RowOf(zip, 0, first));
+             zip.Add(second);
+             rows.push_back(RowOf(zip, 1, second));
+         }},
+        {"StreamEndsBeforeItsSizeWithNoHeaderInsideIsTrusted",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member first = Plain("content.xml", std::string(400, 'f'));
+             first.compressedSize =
+                 static_cast<std::uint32_t>(ZipBuilder::StoredBytes(first).size() + 20);
+             zip.Add(first);
+             Row row = RowOf(zip, 0, first);
+             row.csize = *first.compressedSize;
+             rows.push_back(row);
+             zip.Junk(20, 0x00);
+         }},
+        {"StoredStreamingMemberEndsAtTheDescriptorThatFitsItsDistance",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // The data holds a descriptor-like run whose size does not fit.
+             const std::string text =
+                 "application/vnd.oasis.opendocument.formula" + std::string("PK\x07\x08", 4) +
+                 std::string(12, '\x01') + "more";
+             Member m = Plain("mimetype", text, false);
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             m.uncompressedSize = 0;
+             zip.Add(m);
+             zip.Descriptor(Crc32(m.data), static_cast<std::uint32_t>(text.size()),
+                            static_cast<std::uint32_t>(text.size()));
+             rows.push_back(RowOf(zip, 0, m));
+             Member next = Plain("content.xml", "next member");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"StoredStreamingMemberWithoutItsDescriptorGivesNoRow",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Plain("Thumbnails/thumbnail.png", "png bytes", false);
+             m.flags = 0x0008;
+             m.compressedSize = 0;
+             m.uncompressedSize = 0;
+             zip.Add(m);
+             Member next = Plain("content.xml", "still found");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"BrokenStreamWithOneSizeZeroIsCutShort",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Plain("content.xml", std::string(2000, 'g'));
+             m.compressedSize = 0;
+             zip.Add(m);
+             // Cut the file inside the stream: nothing after it.
+             zip.TruncateTo(zip.DataOffset(0) + 5);
+             const Bytes stream = ZipBuilder::StoredBytes(m);
+             Row row{"content.xml", 5, InflatedLength(Bytes(stream.begin(), stream.begin() + 5)),
+                     zip.DataOffset(0), false, true};
+             rows.push_back(row);
+         }},
     };
     return cases;
 }
@@ -312,7 +440,7 @@ TEST_P(ScanTableTest, TableDoesNotDependOnReadsOrBuffer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ScanTableTest,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 18),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, Cases().size()),
                                             ::testing::Values(0, 31, 1),
                                             ::testing::Values(16, 37, kScanBufferSize)),
                          [](const auto& info) {
@@ -321,9 +449,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScanTableTest,
                                     std::to_string(std::get<2>(info.param));
                          });
 
-TEST(ScanPositions, HeaderAtOneTwoOrThreeIsNeverFound) {
+TEST(ScanPositions, HeaderAtEveryPositionIsFound) {
     for (std::size_t offset = 0; offset <= 8; ++offset) {
-        HeaderAt(offset, offset == 0 || offset >= 4);
+        HeaderAt(offset, true);
     }
 }
 

@@ -47,7 +47,9 @@ TEST_F(WorkspaceTest, RootThatIsNotOursIsNeverUsed) {
     WriteFile(elsewhere / "precious.txt", "keep");
     std::filesystem::create_directory_symlink(elsewhere, dir / "VivUvud");
     const auto root = GetWorkspaceRoot();
-    EXPECT_EQ(root, dir / ("VivUvud-" + std::to_string(::geteuid())));
+    EXPECT_NE(root, dir / "VivUvud");
+    EXPECT_TRUE(IsPrivateFolder(root)) << root;
+    EXPECT_EQ(GetWorkspaceRoot(), root) << "the process keeps its fallback";
     EXPECT_FALSE(CreateWorkspaceFolder(dir / "VivUvud"));
     WipeFolder(dir / "VivUvud");
     EXPECT_EQ(ReadFile(elsewhere / "precious.txt"), "keep");
@@ -98,6 +100,119 @@ TEST_F(WorkspaceTest, FolderOfAnotherUserIsLeftAlone) {
     WriteFile(root / "other", "z");
     DeleteFolderContents(root);
     EXPECT_TRUE(std::filesystem::exists(root / "other"));
+}
+
+// What may hold the designed root's name when a pass starts.
+enum class Squatter { kNothing, kLinkToFolder, kDanglingLink, kFile, kLooseFolder, kOtherUser };
+
+struct SquatCase {
+    const char* label;
+    Squatter what;
+    bool fallback;  // whether the pass must move to a private folder of its own
+};
+
+class RootSquatted : public WorkspaceTest, public ::testing::WithParamInterface<SquatCase> {};
+
+TEST_P(RootSquatted, PassGetsAPrivateRootAndNeverWritesThroughTheName) {
+    const SquatCase& c = GetParam();
+    const auto designed = dir / "VivUvud";
+    const auto elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    switch (c.what) {
+        case Squatter::kNothing:
+            break;
+        case Squatter::kLinkToFolder:
+            std::filesystem::create_directory_symlink(elsewhere, designed);
+            break;
+        case Squatter::kDanglingLink:
+            std::filesystem::create_symlink(elsewhere / "made-for-you", designed);
+            break;
+        case Squatter::kFile:
+            WriteFile(designed, "a file");
+            break;
+        case Squatter::kLooseFolder:
+            std::filesystem::create_directory(designed);
+            ::chmod(designed.c_str(), 0777);
+            break;
+        case Squatter::kOtherUser:
+            if (::geteuid() != 0) {
+                GTEST_SKIP() << "needs to hand a folder to another user";
+            }
+            std::filesystem::create_directory(designed);
+            ::chmod(designed.c_str(), 0700);
+            ASSERT_EQ(::chown(designed.c_str(), 65534, 65534), 0);
+            break;
+    }
+    std::filesystem::path root;
+    int error = -1;
+    ASSERT_TRUE(PrepareWorkspaceRoot(designed, root, error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(root != designed, c.fallback) << root;
+    EXPECT_TRUE(IsPrivateFolder(root)) << root;
+    EXPECT_EQ(root.parent_path(), dir.Path()) << "the fallback sits beside the designed name";
+    EXPECT_EQ(CurrentWorkspaceRoot(designed), root) << "the view wipes what the pass filled";
+    ASSERT_TRUE(CreatePerFileFolder(root, "a.odf0", error));
+    EXPECT_TRUE(IsPrivateFolder(root / "a.odf0"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "nothing made through the link";
+
+    // The next pass, after a wipe, finds the same root again.
+    WipeFolder(root);
+    std::filesystem::path again;
+    ASSERT_TRUE(PrepareWorkspaceRoot(designed, again, error));
+    EXPECT_EQ(again, root);
+}
+
+const SquatCase kSquats[] = {
+    {"Nothing", Squatter::kNothing, false},
+    {"LinkToFolder", Squatter::kLinkToFolder, true},
+    {"DanglingLink", Squatter::kDanglingLink, true},
+    {"File", Squatter::kFile, true},
+    {"OwnFolderOthersCanEnter", Squatter::kLooseFolder, false},
+    {"FolderOfAnotherUser", Squatter::kOtherUser, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Name, RootSquatted, ::testing::ValuesIn(kSquats),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(WorkspaceTest, RootSwappedForALinkAfterTheCheckGetsNoPerFileFolder) {
+    const auto designed = dir / "VivUvud";
+    std::filesystem::path root;
+    int error = 0;
+    ASSERT_TRUE(PrepareWorkspaceRoot(designed, root, error));
+    ASSERT_EQ(root, designed);
+    const auto elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::remove(root);
+    std::filesystem::create_directory_symlink(elsewhere, root);
+
+    EXPECT_FALSE(CreatePerFileFolder(root, "a.odf0", error));
+    EXPECT_NE(error, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    // Checked again, the root moves to a private folder of its own.
+    ASSERT_TRUE(PrepareWorkspaceRoot(designed, root, error));
+    EXPECT_NE(root, designed);
+    EXPECT_TRUE(CreatePerFileFolder(root, "a.odf0", error));
+}
+
+TEST_F(WorkspaceTest, LinkHoldingThePerFileNameIsReplacedNotFollowed) {
+    const auto root = dir / "VivUvud";
+    std::filesystem::path prepared;
+    int error = 0;
+    ASSERT_TRUE(PrepareWorkspaceRoot(root, prepared, error));
+    const auto elsewhere = dir / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, root / "a.odf0");
+    ASSERT_TRUE(CreatePerFileFolder(root, "a.odf0", error));
+    EXPECT_TRUE(IsPrivateFolder(root / "a.odf0"));
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+}
+
+TEST_F(WorkspaceTest, NoPrivateRootAtAllIsAFailureWithTheSystemsReason) {
+    WriteFile(dir / "not-a-folder", "x");
+    std::filesystem::path root;
+    int error = 0;
+    EXPECT_FALSE(PrepareWorkspaceRoot(dir / "not-a-folder" / "VivUvud", root, error));
+    EXPECT_EQ(error, ENOTDIR);
 }
 
 }  // namespace

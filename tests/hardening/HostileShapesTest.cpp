@@ -46,7 +46,7 @@ TEST(HostileShapes, LongestPossibleNameInOneComponentIsLeftOut) {
     EXPECT_EQ(road.table[0].name.size(), 65535u);
     const auto files = road.FolderFiles();
     EXPECT_EQ(files.count("after.txt"), 1u);
-    EXPECT_EQ(files.size(), 3u);  // after.txt, content.xml, manifest
+    EXPECT_EQ(files.size(), 4u);  // after.txt, content.xml, mimetype, manifest
     ExpectSoundEnd(road);
 }
 

@@ -37,11 +37,12 @@ TEST_P(Traversal, StaysInsideTheFolderAndReadsBack) {
     auto files = road.FolderFiles();
     ASSERT_EQ(files.count("content.xml"), 1u);
     ASSERT_EQ(files.count("META-INF/manifest.xml"), 1u);
+    ASSERT_EQ(files.count("mimetype"), 1u);
     if (c.expected.empty()) {
-        EXPECT_EQ(files.size(), 2u);
+        EXPECT_EQ(files.size(), 3u);
     } else {
         EXPECT_EQ(files[c.expected], "HOSTILE");
-        EXPECT_EQ(files.size(), 3u);
+        EXPECT_EQ(files.size(), 4u);
     }
 
     ASSERT_TRUE(road.Save());

@@ -112,6 +112,66 @@ TEST(BadInput, CountsLengthsAndFontSizesAreClamped) {
     EXPECT_EQ(negative.Tables()[0].columnWidths, (std::vector<int>{54}));
 }
 
+// Every length is clamped, but thousands of clamped lengths add up past an int: the running
+// sums (line tops, line widths, pen positions) must saturate, not wrap.
+struct SumCase {
+    const char* name;
+    QString html;
+    bool wide;  // the sum runs across (line width) rather than down (line tops)
+};
+
+void PrintTo(const SumCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunningSums : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(RunningSums, SaturateInsteadOfOverflowing) {
+    CPPHtmlDrawer drawer;
+    drawer.SetTabWidth(kMaxLength);
+    QImage canvas = test::Canvas(200, 200);
+    QPainter painter(&canvas);
+    const QSize size = drawer.MeasureHtml(&painter, GetParam().html);
+    const int across = GetParam().wide ? size.width() : size.height();
+    EXPECT_EQ(across, kMaxExtent + 1);
+    EXPECT_GE(size.width(), 1);
+    EXPECT_GE(size.height(), 1);
+    for (const LineInfo& line : drawer.Lines()) {
+        EXPECT_GE(line.width, 0);
+        EXPECT_LE(line.width, kMaxExtent);
+    }
+    // The drawing pass replays the same sums, and a link in front of them still works.
+    drawer.DrawHtml(QRect(QPoint(0, 0), size), &painter);
+    EXPECT_GE(drawer.FindLinkAt(QPoint(2, 2)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markup, RunningSums,
+    ::testing::Values(
+        // 17 KB: 1,850 breaks of 1,000 lines of a 1,000-pixel font.
+        SumCase{"TallBreaks",
+                "<a href=x>link</a><font size=1000px>" + Repeat("<br=1000>", 1850) + "end</font>",
+                false},
+        SumCase{"WideTabs", "<a href=x>link</a>" + Repeat("<t=1000>", 22000) + "end", true},
+        SumCase{"WideRules", "<a href=x>link</a>" + Repeat("<hr width=100000px>", 22000), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunningSums, TallCellContentSaturatesAndTheTableKeepsItsBound) {
+    CPPHtmlDrawer drawer;
+    const QSize size = drawer.MeasureHtml(
+        nullptr, "<table><tr><td><font size=1000px>" + Repeat("<br=1000>", 1850) +
+                     "</font></td><td><a href=x>link</a></td></tr></table>");
+    ASSERT_EQ(drawer.Tables().size(), 1u);
+    const int row = drawer.Tables()[0].rowHeights.at(0);
+    EXPECT_GT(row, kMaxExtent - 10);
+    EXPECT_LE(row, kMaxExtent + 10);
+    EXPECT_GT(size.height(), kMaxLength);
+    QImage canvas = test::Canvas(200, 200);
+    QPainter painter(&canvas);
+    drawer.DrawHtml(QRect(QPoint(0, 0), size), &painter);
+    EXPECT_EQ(drawer.Links().size(), 1u);
+}
+
 TEST(BadInput, GridsTooLargeKeepOnlyFrameAndBackground) {
     CPPHtmlDrawer drawer;
     const QSize size = drawer.MeasureHtml(

@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+
 #include "JobScenario.h"
+#include "engine/RepairWorkspace.h"
 #include "jobs/RepairJob.h"
 
 namespace qff::test {
@@ -193,6 +204,149 @@ TEST(RepairJob, RowsDroppedDuringThePassAreLeftAlone) {
     EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::Listed}));
     EXPECT_EQ(s.view.totalPositions.back(), 1);
 }
+
+// Another user's folder the salvage must never reach, and the moment a link to it
+// takes the place of the workspace root.
+enum class Swap { kBetweenPasses, kDuringTheScan };
+
+class RootSwappedForALink : public ::testing::TestWithParam<Swap> {};
+
+TEST_P(RootSwappedForALink, SalvageStaysInAPrivateFolder) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::WithPictures, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    const fs::path victim = s.dir() / "victim";
+    fs::create_directories(victim);
+    const auto plant = [&] {
+        fs::remove_all(s.root());
+        fs::create_directory_symlink(victim, s.root());
+    };
+    if (GetParam() == Swap::kBetweenPasses) {
+        s.Repair();
+        plant();
+    } else {
+        // After the pass has checked the root, before it makes a's folder.
+        s.view.afterLine = [&, done = false](const std::string& line) mutable {
+            if (!done && line == a + " file is open....\r\n") {
+                plant();
+                done = true;
+            }
+        };
+    }
+    s.Repair();
+
+    EXPECT_TRUE(fs::is_empty(victim)) << "salvage written through the link";
+    EXPECT_TRUE(s.view.notices.empty());
+    std::vector<LogLine> expected = RepairedLines(a);
+    Append(expected, RepairedLines(b));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 1}));
+    const fs::path root = s.view.rows[0].folder.parent_path();
+    EXPECT_NE(root, s.root());
+    EXPECT_TRUE(IsPrivateFolder(root)) << root;
+    EXPECT_EQ(s.view.rows[1].folder.parent_path(), root);
+    EXPECT_EQ(CurrentWorkspaceRoot(s.root()), root) << "the window must find it to wipe it";
+    EXPECT_EQ(ReadTree(s.view.rows[0].folder)["content.xml"], s.MembersOf(a)["content.xml"]);
+    EXPECT_TRUE(fs::is_symlink(s.root())) << "the planted link is left as it is";
+    WipeFolder(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, RootSwappedForALink,
+                         ::testing::Values(Swap::kBetweenPasses, Swap::kDuringTheScan),
+                         [](const auto& info) {
+                             return std::string(info.param == Swap::kBetweenPasses
+                                                    ? "BetweenPasses"
+                                                    : "BetweenRootCheckAndPerFileFolder");
+                         });
+
+TEST(RepairJob, NoPrivateRootStopsThePassWithTheSystemsReason) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::Good, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    WriteFile(s.dir() / "blocked", "a file where the temporary folder should be");
+    s.params.workspaceRoot = s.dir() / "blocked" / "VivUvud";
+    s.Repair();
+
+    EXPECT_EQ(s.view.notices,
+              std::vector<std::string>{"notice " + std::string(std::strerror(ENOTDIR))});
+    std::vector<LogLine> expected = ExtractionFailedLines(a);
+    Append(expected, ExtractionFailedLines(b));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected) << "no package is even opened";
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Listed, Icon::Listed}));
+    EXPECT_TRUE(s.view.rows[0].folder.empty());
+    EXPECT_EQ(s.view.totalPositions.back(), 2);
+    EXPECT_EQ(s.running.load(), 0);
+}
+
+// Listed names that are not files: none may hold up the pass; each gets the
+// open-failure notice and its failure line, like a folder.
+enum class Special { kNamedPipe, kSocket, kDevice };
+
+class SpecialFileListed : public ::testing::TestWithParam<Special> {};
+
+TEST_P(SpecialFileListed, FailsAtOnceInsteadOfHangingThePass) {
+    JobScenario s;
+    const std::string good = s.List(FileKind::Good, "a.odf");
+    std::string special = (s.dir() / "in" / "special.odf").string();
+    int socketFd = -1;
+    switch (GetParam()) {
+        case Special::kNamedPipe:
+            ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+            break;
+        case Special::kSocket: {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(special.size(), sizeof address.sun_path);
+            std::strcpy(address.sun_path, special.c_str());
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            break;
+        }
+        case Special::kDevice:
+            special = "/dev/zero";
+            break;
+    }
+    s.view.AddRow(special);
+
+    auto pass = std::async(std::launch::async, [&] { s.Repair(); });
+    if (pass.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Free the pass before failing: a writer ends the wait on the pipe.
+        const int writer = ::open(special.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        pass.wait();
+        ADD_FAILURE() << "the pass hung on " << special;
+    }
+    if (socketFd >= 0) {
+        ::close(socketFd);
+    }
+    std::vector<LogLine> expected = RepairedLines(good);
+    Append(expected, ExtractionFailedLines(special));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_EQ(s.view.notices[0].rfind("notice ", 0), 0u);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::Listed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kind, SpecialFileListed,
+                         ::testing::Values(Special::kNamedPipe, Special::kSocket, Special::kDevice),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Special::kNamedPipe:
+                                     return std::string("NamedPipe");
+                                 case Special::kSocket:
+                                     return std::string("Socket");
+                                 case Special::kDevice:
+                                     break;
+                             }
+                             return std::string("Device");
+                         });
 
 }  // namespace
 }  // namespace qff::test

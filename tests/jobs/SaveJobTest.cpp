@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstring>
+#include <optional>
 #include <set>
 
 #include "JobScenario.h"
@@ -26,6 +28,71 @@ struct SaveCase {
 
 void PrintTo(const SaveCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// Undoes the percent-encoding of a file:// address, or gives nullopt when the address holds
+// anything but A-Z a-z 0-9 / . _ ~ - and %XX: such a character could end the attribute
+// value or be changed by the renderer.
+std::optional<std::string> DecodeAddress(const std::string& address) {
+    const std::string scheme = "file://";
+    if (address.rfind(scheme, 0) != 0) {
+        return std::nullopt;
+    }
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = scheme.size(); i < address.size(); ++i) {
+        const char c = address[i];
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._~-", c) != nullptr) {
+            out += c;
+        } else if (c == '%' && i + 2 < address.size() && hex(address[i + 1]) >= 0 &&
+                   hex(address[i + 2]) >= 0) {
+            out += static_cast<char>(hex(address[i + 1]) * 16 + hex(address[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// The final notice links the absolute folder and shows the destination as typed: the
+// text, with the empty tags the renderer drops removed and "&lt;" read back, is `typed`.
+void ExpectFolderLink(const std::string& notice, const std::string& typed) {
+    const std::string head =
+        "view File(s) saving process has been completed.Saved file(s) location is:<br><a href='";
+    ASSERT_EQ(notice.rfind(head, 0), 0u) << notice;
+    const std::size_t close = notice.find("'>", head.size());
+    ASSERT_NE(close, std::string::npos) << notice;
+    ASSERT_TRUE(notice.ends_with("</a>")) << notice;
+    const std::string address = notice.substr(head.size(), close - head.size());
+    const std::string text = notice.substr(close + 2, notice.size() - close - 2 - 4);
+
+    const std::optional<std::string> folder = DecodeAddress(address);
+    ASSERT_TRUE(folder.has_value()) << address;
+    EXPECT_EQ(*folder, fs::absolute(typed).string());
+
+    std::string shown;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "<>") == 0) {
+            i += 2;
+        } else if (text.compare(i, 4, "&lt;") == 0) {
+            shown += '<';
+            i += 4;
+        } else {
+            // Any other "<" would open a tag, an "&" before a letter could be an entity.
+            EXPECT_NE(text[i], '<') << text;
+            if (text[i] == '&') {
+                EXPECT_EQ(text.compare(i + 1, 2, "<>"), 0) << text;
+            }
+            shown += text[i++];
+        }
+    }
+    EXPECT_EQ(shown, typed);
 }
 
 class SaveScenario : public ::testing::TestWithParam<SaveCase> {};
@@ -93,10 +160,8 @@ TEST_P(SaveScenario, LogPackagesMediaMarksAndNotice) {
     EXPECT_EQ(s.view.Marks(), marks);
     EXPECT_EQ(s.view.totalPositions, c.totalPositions);
     // The notice shows the destination exactly as typed, as a link to itself.
-    const std::vector<std::string> notice = {
-        "view File(s) saving process has been completed.Saved file(s) location is:<br><a href='" +
-        typed + "'>" + typed + "</a>"};
-    EXPECT_EQ(s.view.notices, notice);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    ExpectFolderLink(s.view.notices[0], typed);
     EXPECT_EQ(s.running.load(), 0);
     // Nothing but packages and media folders lands in the destination.
     for (const auto& entry : fs::directory_iterator(out)) {
@@ -133,6 +198,54 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {W, W, U},
                  {0, 0, 1, 2, 3, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FolderCase {
+    const char* name;
+    std::string folder;
+    bool relative;  // typed relative to the working folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FinalNotice : public ::testing::TestWithParam<FolderCase> {};
+
+// Folder names that broke the link: a quote ended the address early, "&lt;" showed as
+// "<", and blanks, "%" and line feeds reached the opener as they were.
+TEST_P(FinalNotice, LinksExactlyTheFolderAndShowsItAsTyped) {
+    const FolderCase& c = GetParam();
+    JobScenario s;
+    const fs::path folder = s.dir() / c.folder;
+    ASSERT_TRUE(fs::create_directory(folder));
+    // A relative destination is read against the working folder, here the scenario's.
+    struct WorkingFolder {
+        fs::path saved = fs::current_path();
+        ~WorkingFolder() { fs::current_path(saved); }
+    } restore;
+    if (c.relative) {
+        fs::current_path(s.dir());
+    }
+    const std::string typed = c.relative ? c.folder : folder.string();
+    s.view.notices.clear();
+    const int result = s.Save(typed);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    ExpectFolderLink(s.view.notices[0], typed);
+    EXPECT_TRUE(fs::equivalent(fs::absolute(typed), folder));
+    EXPECT_EQ(result, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FinalNotice,
+    ::testing::Values(
+        FolderCase{"GreaterThan", "a>b", false}, FolderCase{"Apostrophe", "John's files", false},
+        FolderCase{"ApostropheAndGreaterThan", "it's a>b folder", false},
+        FolderCase{"DoubleQuote", "x\"y", false}, FolderCase{"EntityText", "a&lt;b", false},
+        FolderCase{"AmpersandAndLessThan", "a&b<c", false}, FolderCase{"Percent", "100%", false},
+        FolderCase{"Blank", "a b", false}, FolderCase{"LineFeed", "a\nb", false},
+        FolderCase{"Tab", "a\tb", false}, FolderCase{"NonAscii", "Z\xC3\xBCrich", false},
+        FolderCase{"Relative", "rel out", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveJob, StartAndEndSwitchControlsLikeTheView) {
@@ -217,6 +330,44 @@ TEST(SaveJob, TwoRowsOfOneNameWriteOnePackageTheLaterWins) {
     fs::create_directory(s.dir() / "out");
     ASSERT_EQ(s.Save(s.dir() / "out"), 1);
     EXPECT_EQ(ReadPackage(s.dir() / "out" / "MENDED_formula.odf"), s.MembersOf(y));
+}
+
+// A stored name holds at most 259 bytes of ISO-8859-1: a longer one is left out with a
+// red line of its own, and everything else of the package is still saved.
+TEST(SaveJob, MemberNameTooLongIsLoggedAndTheRestSaved) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::Good, "a.odf");
+    s.Repair();
+    const fs::path folder = s.view.rows[0].folder;
+    const std::string longest = std::string(100, 'd') + "/" + std::string(158, 'f');
+    const std::string tooLong = std::string(100, 'd') + "/" + std::string(159, 'g');
+    std::string accented;  // 201 bytes stored, 401 in UTF-8: short enough
+    for (int i = 0; i < 100; ++i) {
+        accented += "\xC3\xA9";
+    }
+    accented += "/" + accented;
+    for (const std::string& name : {longest, tooLong, accented}) {
+        fs::create_directories((folder / name).parent_path());
+        WriteFile(folder / name, name.substr(0, 8));
+    }
+    s.view.media = false;
+    fs::create_directory(s.dir() / "out");
+    ASSERT_EQ(s.Save(s.dir() / "out"), 1);
+
+    std::vector<LogLine> expected = SavedLines(a, 0);
+    expected.insert(expected.begin() + 1,
+                    LogLine{a + " " + tooLong + " is too long to be saved....\r\n", 0x0000FF});
+    Append(expected, SaveEndLines());
+    EXPECT_EQ(s.view.log, expected);
+
+    const auto saved = ReadPackage(s.dir() / "out" / "MENDED_a.odf");
+    ASSERT_TRUE(saved.has_value());
+    auto wanted = s.MembersOf(a);
+    wanted[longest] = longest.substr(0, 8);
+    std::string stored = std::string(100, '\xE9');
+    stored += "/" + stored;
+    wanted[stored] = accented.substr(0, 8);
+    EXPECT_EQ(*saved, wanted);
 }
 
 // Lowers the largest file this process may write, so that the writer fails half way

@@ -57,7 +57,10 @@ int main(int argc, char** argv) {
     view.show();
 
     const QString path = qff::EscapeHtmlText(QStringLiteral("/home/user/docs/a<b>&c.odf"));
-    const QString dest = qff::EscapeHtmlText(QStringLiteral("/home/user/out & a<b"));
+    // The save pass's form of the folder "/home/user/out & a<b": a percent-encoded address
+    // and the folder as typed.
+    const QString destLink = QStringLiteral("file:///home/user/out%20%26%20a%3Cb");
+    const QString dest = QStringLiteral("/home/user/out &<> a&lt;b");
     struct Notice {
         const char* file;
         QString text;
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
         {"04-invalid-folder", "Please select a valid folder path.", 0x40, false},
         {"05-saved",
          "File(s) saving process has been completed.Saved file(s) location is:<br><a href='" +
-             dest + "'>" + dest + "</a>",
+             destLink + "'>" + dest + "</a>",
          0x40, true},
         {"06-save-while-running", "Please stop the running process before saving the file(s).",
          0x40, false},

@@ -1,9 +1,10 @@
-// The application's notices: caption, shading, questions, escaped paths, the save
-// notice's folder link, and notices raised from a worker thread.
+// The application's notices: caption, shading, questions and the keys that answer them,
+// escaped paths, link targets, and notices raised from a worker thread.
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,6 +81,90 @@ TEST(ShowAppMessage, QuestionIsAnsweredOnlyWithYesOrNo) {
     EXPECT_EQ(silence.lastIcon, 0x20u);
 }
 
+int DarkPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Enter presses the button that has the focus, and the focus shows on the yellow box even
+// with a look whose highlight colour is itself a pale yellow.
+TEST(ShowAppMessage, EnterPressesTheFocusedButtonOfAQuestion) {
+    Silence silence;
+    const QPalette saved = QApplication::palette();
+    QPalette yellow = saved;
+    yellow.setColor(QPalette::Highlight, QColor(0xff, 0xd8, 0x6b));
+    QApplication::setPalette(yellow);
+    struct Case {
+        std::vector<Qt::Key> moves;
+        Qt::Key enter;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, Qt::Key_Return, IDYES},
+        {{Qt::Key_Tab}, Qt::Key_Return, IDNO},
+        {{Qt::Key_Tab}, Qt::Key_Enter, IDNO},
+        {{Qt::Key_Tab, Qt::Key_Tab}, Qt::Key_Return, IDYES},
+        {{Qt::Key_Backtab}, Qt::Key_Return, IDNO},
+    };
+    for (const char* question :
+         {"Do you really want to exit?", "Are you sure to stop the running process?"}) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            QImage noBefore;
+            QImage noAfter;
+            const int result = DriveBox([&] { return ShowAppMessage(nullptr, question, 0x24); },
+                                        [&](CPPMessageBoxTemplate& box) {
+                                            box.activateWindow();
+                                            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                                            QPushButton* no = box.Button(IDNO);
+                                            EXPECT_TRUE(box.Button(IDYES)->hasFocus());
+                                            noBefore = no->grab().toImage();
+                                            for (const Qt::Key key : c.moves) {
+                                                QTest::keyClick(QApplication::focusWidget(), key);
+                                            }
+                                            if (c.expected == IDNO) {
+                                                EXPECT_TRUE(no->hasFocus());
+                                                EXPECT_TRUE(no->isDefault());
+                                                EXPECT_FALSE(box.Button(IDYES)->isDefault());
+                                                noAfter = no->grab().toImage();
+                                            }
+                                            QTest::keyClick(QApplication::focusWidget(), c.enter);
+                                        });
+            EXPECT_EQ(result, c.expected) << question << ", case " << i;
+            if (c.expected == IDNO) {
+                // A dark ring around the button: at least its width in new dark pixels.
+                EXPECT_GT(DarkPixels(noAfter) - DarkPixels(noBefore), noAfter.width())
+                    << "focus does not show, case " << i;
+            }
+        }
+    }
+    QApplication::setPalette(saved);
+}
+
+TEST(ShowAppMessage, EnterOutsideTheButtonsPressesTheDefaultButton) {
+    Silence silence;
+    MessageBoxParams params;
+    InitMessageBoxParams(params);
+    params.text = "Keep?";
+    params.style = 0x24 | MBX_DONT_SHOW_AGAIN;
+    const int result = DriveBox([&] { return ShowHtmlMessageBox(params); },
+                                [](CPPMessageBoxTemplate& box) {
+                                    box.activateWindow();
+                                    EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                                    // Focus on No, then on the check box.
+                                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                                    box.CheckBox()->setFocus(Qt::TabFocusReason);
+                                    EXPECT_TRUE(box.Button(IDYES)->isDefault());
+                                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                });
+    EXPECT_EQ(result, IDYES);
+}
+
 TEST(ShowAppMessage, NoticeClosedWithEscapeGivesCancel) {
     Silence silence;
     const int result =
@@ -98,52 +183,6 @@ TEST(ShowAppMessage, EscapeHtmlTextKeepsPathsAsTheyAre) {
           Case{"&amp;", "&amp;amp;"}, Case{"<<", "&lt;&lt;"}}) {
         EXPECT_EQ(EscapeHtmlText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     }
-}
-
-// Receives the URLs the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-  public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-
-  public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
-
-TEST(ShowAppMessage, SavedNoticeLinkOpensTheDestinationFolder) {
-    Silence silence;
-    UrlCatcher catcher;
-    const QString folder = QStringLiteral("/tmp/out a<b&c");
-    const QString shown = EscapeHtmlText(folder);
-    const QString text = QStringLiteral(
-                             "File(s) saving process has been completed.Saved file(s) location "
-                             "is:<br><a href=") +
-                         "'" + shown + "'>" + shown + "</a>";
-    const int result =
-        DriveBox([&] { return ShowAppMessage(nullptr, text, 0x40); },
-                 [](CPPMessageBoxTemplate& box) {
-                     box.repaint();
-                     // Sweep the message band for the link and click it.
-                     const int top = box.MessageBandHeight() / 2;
-                     bool clicked = false;
-                     for (int y = top; y < box.MessageBandHeight() && !clicked; y += 2) {
-                         for (int x = 20; x < box.width() - 20 && !clicked; x += 4) {
-                             QTest::mouseMove(&box, QPoint(x, y));
-                             if (box.cursor().shape() == Qt::PointingHandCursor) {
-                                 QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(x, y));
-                                 clicked = true;
-                             }
-                         }
-                     }
-                     EXPECT_TRUE(clicked);
-                     box.Button(IDOK)->click();
-                 });
-    EXPECT_EQ(result, IDOK);
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls.front(), QUrl::fromLocalFile(folder));
 }
 
 TEST(ShowAppMessage, WorkerWaitsWhileTheUserInterfaceKeepsPainting) {
@@ -251,5 +290,3 @@ TEST(ShowAppMessage, TargetUrlOfLinks) {
 
 }  // namespace
 }  // namespace qff
-
-#include "ShowAppMessageTest.moc"

@@ -81,9 +81,10 @@ TEST_F(Passes, RepairAndSaveRebuildPackagesOnDisk) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_TRUE(notices[0].owned);
     const QString dest = Q(out.path() / "dest");
-    EXPECT_EQ(notices[0].text,
-              "File(s) saving process has been completed.Saved file(s) location is:<br><a href='" +
-                  dest + "'>" + dest + "</a>");
+    EXPECT_EQ(
+        notices[0].text,
+        "File(s) saving process has been completed.Saved file(s) location is:<br><a href='file://" +
+            dest + "'>" + dest + "</a>");
 }
 
 TEST_F(Passes, WithoutExtractMediaNoMediaFolderIsMade) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/ScanReader.h"
+
+namespace qff {
+
+// What inflating a raw deflate stream from some offset showed about its length.
+struct StreamEnd {
+    bool ended = false;          // the stream reached its own end
+    std::uint64_t consumed = 0;  // bytes of input up to the end, or up to the break
+    std::uint64_t produced = 0;  // bytes it inflates to, up to the same point
+};
+
+// Inflates the raw deflate stream that starts at offset of reader until the stream
+// ends by itself, a data error breaks it, or the bytes of the file run out; the
+// output is thrown away as it is made, so memory use is fixed. ended is false when
+// the stream broke or ran into the end of the file, and when jobRunning was cleared
+// on the way (it is read once per input piece). Worker thread.
+StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
+                        const std::atomic<int>& jobRunning);
+
+}  // namespace qff

@@ -1,0 +1,11 @@
+# Sourced by the scripts that start the real program. The program allows one instance
+# per machine (a lock file in /tmp) and xvfb-run -a picks displays by lock files in
+# /tmp too, so runs of other test suites on the same machine could refuse or disturb
+# ours. Where the system allows it (root), the script runs again in its own mount and
+# network namespaces, with a private /tmp and private X display sockets.
+if [ -z "${QFF_PRIVATE_TMP:-}" ] &&
+    unshare --mount --net --propagation private true 2> /dev/null; then
+    export QFF_PRIVATE_TMP=1
+    exec unshare --mount --net --propagation private \
+        bash -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp && exec bash "$0" "$@"' "$0" "$@"
+fi

@@ -1,0 +1,410 @@
+// What a repair keeps of packages whose headers lie, whose folder entries carry data,
+// whose members fail their CRC, and whose formula body breaks off mid-way. Each
+// fixture is a package built and damaged in code, then scanned and extracted exactly
+// as the repair pass does it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "EngineTestSupport.h"
+#include "ZipBuilder.h"
+#include "engine/EnsureMimetype.h"
+#include "engine/ExtractEntries.h"
+#include "engine/FormulaPrefix.h"
+#include "engine/ScanPackage.h"
+
+namespace qff::test {
+namespace {
+
+// A formula body as LibreOffice writes it, long enough that a good part of it
+// survives as more than the 191-byte default.
+const std::string kFormula =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>"
+    "<mi>x</mi><mo stretchy=\"false\">=</mo><mfrac><mrow><mrow><mo stretchy=\"false\">\xE2\x88\x92"
+    "</mo><mi>b</mi></mrow><mo stretchy=\"false\">\xC2\xB1</mo><msqrt><mrow><mrow><msup><mi>b</mi>"
+    "<mn>2</mn></msup><mo stretchy=\"false\">\xE2\x88\x92</mo><mn>4</mn></mrow><mi "
+    "mathvariant=\"italic\">ac</mi></mrow></msqrt></mrow><mrow><mn>2</mn><mi>a</mi></mrow>"
+    "</mfrac></mrow><annotation encoding=\"StarMath 5.0\">x = {-b +- sqrt{b^2 - 4ac}} over "
+    "{2a}</annotation></semantics></math>";
+
+Member Make(const std::string& name, const std::string& text, bool deflate = true) {
+    Member m;
+    m.name = name;
+    m.data = ToBytes(text);
+    m.deflate = deflate;
+    return m;
+}
+
+// Whether python's XML parser accepts every file given: the judge is independent of
+// the code that rebuilt them.
+bool WellFormed(const std::vector<std::filesystem::path>& files, std::string* why) {
+    std::string command =
+        "python3 -c 'import sys, xml.dom.minidom\n"
+        "for f in sys.argv[1:]: xml.dom.minidom.parse(f)'";
+    for (const auto& file : files) {
+        command += " '" + file.string() + "'";
+    }
+    return RunCommand(command, why) == 0;
+}
+
+class RepairRoad : public ::testing::Test {
+  protected:
+    // Scans and extracts the package as the repair pass does.
+    ExtractSummary Repair(const Bytes& bytes) {
+        WriteFile(package, ToString(bytes));
+        table.clear();
+        host.lines.clear();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::atomic<int> running{1};
+        EXPECT_TRUE(ScanPackage(package, table, running, host));
+        return ExtractEntries(folder, package, table, host);
+    }
+    std::string Body() const { return ReadFile(folder / "content.xml"); }
+    bool LoggedPartial() const {
+        for (const auto& line : host.lines) {
+            if (line.text == package.string() +
+                                 " content.xml is damaged; the formula is recovered up to the "
+                                 "damage....\r\n") {
+                return line.colour == kLogBlack;
+            }
+        }
+        return false;
+    }
+
+    TempDir dir;
+    std::filesystem::path package = dir / "a.odf";
+    std::filesystem::path folder = dir / "ws" / "a.odf0";
+    EntryTable table;
+    RecordingHost host;
+};
+
+// ---- Sizes that lie: every formula whose bytes survived comes back whole.
+
+TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
+    struct Case {
+        const char* label;
+        std::function<void(Member&)> lie;
+        bool descriptorAfter;  // a "PK\7\8" descriptor with the true values follows
+    };
+    const Case cases[] = {
+        {"compressed size 0, real size (bsdtar)",
+         [](Member& m) {
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+         },
+         true},
+        {"true compressed size, size 0, bit 3 (LibreOffice, field mended)",
+         [](Member& m) {
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.uncompressedSize = 0;
+         },
+         true},
+        {"compressed size past the end", [](Member& m) { m.compressedSize = 0x7FFFFFFF; }, false},
+        {"size past the end of a zip writer's member",
+         [](Member& m) { m.compressedSize = 0xFFFFFFF0; }, false},
+        {"zero sizes, descriptor lost",
+         [](Member& m) {
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             m.uncompressedSize = 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZipBuilder zip;
+        zip.Junk(2, 0x00);  // junk in front too: the header at position 2 is found
+        zip.Add(Make("mimetype", std::string(kFormulaMimetype), false));
+        Member content = Make("content.xml", kFormula);
+        c.lie(content);
+        zip.Add(content);
+        if (c.descriptorAfter) {
+            const Bytes stream = ZipBuilder::StoredBytes(content);
+            zip.Descriptor(Crc32(content.data), static_cast<std::uint32_t>(stream.size()),
+                           static_cast<std::uint32_t>(kFormula.size()));
+        }
+        zip.Add(Make("styles.xml", "<styles/>"));
+        const ExtractSummary summary = Repair(zip.Data());
+        EXPECT_EQ(Body(), kFormula);
+        EXPECT_EQ(summary.formula, FormulaSource::kOwn);
+        EXPECT_EQ(ReadFile(folder / "styles.xml"), "<styles/>") << "the member after it";
+        EXPECT_EQ(ReadFile(folder / "mimetype"), kFormulaMimetype);
+        EXPECT_EQ(summary.salvaged, 3);
+        EXPECT_FALSE(LoggedPartial());
+    }
+}
+
+TEST_F(RepairRoad, DescriptorThatContradictsTheStreamStillLeavesTheMemberOut) {
+    ZipBuilder zip;
+    Member content = Make("styles.xml", std::string(400, 's'));
+    content.flags = 0x0008;
+    content.crc = 0;
+    content.compressedSize = 0;
+    zip.Add(content);
+    const Bytes stream = ZipBuilder::StoredBytes(content);
+    zip.Descriptor(Crc32(content.data) ^ 1, static_cast<std::uint32_t>(stream.size()), 400);
+    const ExtractSummary summary = Repair(zip.Data());
+    EXPECT_FALSE(std::filesystem::exists(folder / "styles.xml"));
+    EXPECT_EQ(summary.leftOut, 1);
+}
+
+// ---- Folder entries with data, as streaming writers make them.
+
+TEST_F(RepairRoad, FolderEntriesMakeFoldersOnlyWhateverTheirMethodAndSizes) {
+    struct Case {
+        const char* label;
+        Member entry;
+    };
+    Member deflatedEmpty = Make("META-INF/", "");
+    Member streamed = Make("Pictures/", "");
+    streamed.descriptor = true;
+    Member huge = Make("Thumbnails/", "", false);
+    huge.compressedSize = 0xFFFFFF00;
+    huge.uncompressedSize = 0xFFFFFF00;
+    Member withData = Make("Configurations2\\", "folder entries carry no bytes");
+    Member dotted = Make("Pictures/.", "");
+    const Case cases[] = {
+        {"deflated empty stream", deflatedEmpty},
+        {"deflated with a descriptor", streamed},
+        {"stored with a huge size", huge},
+        {"backslash and data", withData},
+        {"last part a dot", dotted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZipBuilder zip;
+        zip.Add(c.entry);
+        zip.Add(Make("META-INF/manifest.xml", "<manifest:manifest/>"));
+        zip.Add(Make("Pictures/a.png", "png", false));
+        zip.Add(Make("Thumbnails/thumbnail.png", "thumb", false));
+        zip.Add(Make("Configurations2/x.xml", "<x/>"));
+        const ExtractSummary summary = Repair(zip.Data());
+        EXPECT_EQ(ReadFile(folder / "Pictures" / "a.png"), "png");
+        EXPECT_EQ(ReadFile(folder / "Thumbnails" / "thumbnail.png"), "thumb");
+        EXPECT_EQ(ReadFile(folder / "Configurations2" / "x.xml"), "<x/>");
+        EXPECT_TRUE(std::filesystem::is_directory(folder / "META-INF"));
+        EXPECT_EQ(summary.salvaged, 4);
+        EXPECT_EQ(summary.leftOut, 0) << "a folder entry is not a lost member";
+    }
+}
+
+// ---- Members that fail their CRC.
+
+TEST_F(RepairRoad, GarbledPicturesAreKeptGarbledTextIsLeftOut) {
+    ZipBuilder zip;
+    const std::vector<std::pair<std::string, bool>> members = {
+        {"Pictures/photo.png", true}, {"Pictures/stored.png", false},
+        {"styles.xml", true},         {"meta.rdf", false},
+        {"mimetype", false},          {"Thumbnails/t.PNG", true},
+    };
+    for (const auto& [name, deflate] : members) {
+        Member m = Make(name, "bytes of " + name + std::string(300, 'q'), deflate);
+        m.crc = Crc32(m.data) ^ 0x00010000;
+        zip.Add(m);
+    }
+    const ExtractSummary summary = Repair(zip.Data());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Pictures" / "photo.png"));
+    EXPECT_EQ(ReadFile(folder / "Pictures" / "stored.png"),
+              "bytes of Pictures/stored.png" + std::string(300, 'q'));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Thumbnails" / "t.PNG"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "styles.xml"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "meta.rdf"));
+    EXPECT_EQ(ReadFile(folder / "mimetype"), kFormulaMimetype) << "the standard one instead";
+    EXPECT_EQ(summary.salvaged, 3);
+    EXPECT_EQ(summary.leftOut, 3);
+}
+
+// ---- The mimetype member.
+
+TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
+    ZipBuilder none;
+    none.Add(Make("content.xml", kFormula));
+    Repair(none.Data());
+    EXPECT_EQ(ReadFile(folder / "mimetype"), "application/vnd.oasis.opendocument.formula");
+
+    ZipBuilder own;
+    own.Add(Make("mimetype", "application/vnd.oasis.opendocument.text", false));
+    Repair(own.Data());
+    EXPECT_EQ(ReadFile(folder / "mimetype"), "application/vnd.oasis.opendocument.text");
+}
+
+// ---- Formulas cut off or broken mid-way.
+
+// The package with content.xml damaged by `damage`, which gets the bytes and the
+// offset and length of content.xml's stream.
+Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>& damage,
+                     bool streaming) {
+    ZipBuilder zip;
+    zip.Add(Make("mimetype", std::string(kFormulaMimetype), false));
+    Member content = Make("content.xml", kFormula);
+    content.descriptor = streaming;
+    zip.Add(content);
+    zip.Add(Make("styles.xml", "<styles/>"));
+    const std::size_t length = ZipBuilder::StoredBytes(content).size();
+    damage(zip.Data(), zip.DataOffset(1), length);
+    return zip.Data();
+}
+
+TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
+    struct Case {
+        const char* label;
+        std::function<void(Bytes&, std::size_t, std::size_t)> damage;
+        bool streaming;
+    };
+    const auto cutAt = [](double fraction) {
+        return [fraction](Bytes& b, std::size_t at, std::size_t length) {
+            b.resize(at + static_cast<std::size_t>(static_cast<double>(length) * fraction));
+        };
+    };
+    const auto burstAt = [](double fraction) {
+        return [fraction](Bytes& b, std::size_t at, std::size_t length) {
+            const std::size_t from =
+                at + static_cast<std::size_t>(static_cast<double>(length) * fraction);
+            for (std::size_t i = from; i < from + 12; ++i) {
+                b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+            }
+        };
+    };
+    const Case cases[] = {
+        {"cut at 85%, sizes in the header", cutAt(0.85), false},
+        {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true},
+        {"burst at 75%", burstAt(0.75), false},
+        {"burst at 75%, streaming", burstAt(0.75), true},
+    };
+    std::vector<std::filesystem::path> rebuilt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExtractSummary summary = Repair(DamagedFormula(c.damage, c.streaming));
+        const std::string body = Body();
+        ASSERT_EQ(summary.formula, FormulaSource::kPartial) << body;
+        EXPECT_TRUE(LoggedPartial());
+        // The surviving start comes back as it was; the end is new.
+        const std::size_t open = body.find("<mfrac>");
+        ASSERT_NE(open, std::string::npos) << body;
+        EXPECT_EQ(body.substr(0, open), kFormula.substr(0, open));
+        EXPECT_EQ(body.find("<annotation"), std::string::npos) << "a cut source is dropped";
+        EXPECT_EQ(body.substr(body.size() - 7), "</math>");
+        const auto copy = dir / (std::string("rebuilt-") + std::to_string(rebuilt.size()));
+        WriteFile(copy, body);
+        rebuilt.push_back(copy);
+    }
+    std::string why;
+    EXPECT_TRUE(WellFormed(rebuilt, &why)) << why;
+}
+
+TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t keep;  // bytes of the deflate stream that survive
+    };
+    const std::string notXml = "This is a letter, not a formula. " + std::string(3000, '#');
+    const Case cases[] = {
+        {"cut after the stream's first byte", kFormula, 1},
+        {"cut inside the declaration", kFormula, 12},
+        {"not XML at all", notXml, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZipBuilder zip;
+        Member content = Make("content.xml", c.text);
+        zip.Add(content);
+        zip.TruncateTo(zip.DataOffset(0) + c.keep);
+        const ExtractSummary summary = Repair(zip.Data());
+        EXPECT_EQ(summary.formula, FormulaSource::kDefault);
+        EXPECT_EQ(Body().size(), 191u);
+        EXPECT_FALSE(LoggedPartial());
+    }
+}
+
+// ---- The rebuilding of a cut document itself.
+
+TEST(FormulaPrefix, CutsInsideEachKindOfMarkupDropTheDanglingPart) {
+    const std::string head =
+        "<?xml version=\"1.0\"?><!DOCTYPE math:math PUBLIC \"-//x\" "
+        "\"math.dtd\"><!-- c --><math:math xmlns:math=\"m\"><math:mi>x"
+        "</math:mi>";
+    struct Case {
+        const char* label;
+        std::string cut;       // what follows head before the bytes end
+        std::string expected;  // what follows head in the rebuilt document
+    };
+    const Case cases[] = {
+        {"inside a tag name", "<math:mr", "</math:math>"},
+        {"inside an attribute value", "<math:mo stretchy=\"fa", "</math:math>"},
+        {"after an attribute", "<math:mo stretchy=\"false\"", "</math:math>"},
+        {"inside an entity", "<math:mo>&am", "<math:mo></math:mo></math:math>"},
+        {"after an entity", "<math:mo>&amp;&#x2212;",
+         "<math:mo>&amp;&#x2212;</math:mo></math:math>"},
+        {"inside a CDATA section", "<math:mtext><![CDATA[a<b",
+         "<math:mtext></math:mtext></math:math>"},
+        {"inside a comment", "<math:mrow><!-- note", "<math:mrow></math:mrow></math:math>"},
+        {"inside an end tag", "<math:mn>2</math:m", "<math:mn>2</math:mn></math:math>"},
+        {"inside a character", "<math:mo>\xE2\x88", "<math:mo></math:mo></math:math>"},
+        {"garbage after good text", "<math:mn>12\x01\xFF<<", "<math:mn>12</math:mn></math:math>"},
+        {"an undeclared prefix", "<junk:mi>y</junk:mi>", "</math:math>"},
+        {"an end tag that does not match", "<math:mrow></math:mi>",
+         "<math:mrow></math:mrow></math:math>"},
+        {"a duplicate attribute", "<math:mi a=\"1\" a=\"2\">", "</math:math>"},
+        {"a cut annotation", "<math:semantics><math:annotation encoding=\"StarMath\">x = ",
+         "<math:semantics></math:semantics></math:math>"},
+        {"a whole annotation", "<math:annotation encoding=\"s\">x</math:annotation>",
+         "<math:annotation encoding=\"s\">x</math:annotation></math:math>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(RebuildFormulaPrefix(head + c.cut).value_or("nothing"), head + c.expected);
+    }
+}
+
+TEST(FormulaPrefix, NothingComesBackWithoutACompleteTokenElement) {
+    const std::string texts[] = {
+        "",
+        "<",
+        "<?xml version=\"1.0\"?>",
+        "<math xmlns=\"m\"><mrow><mi>x",
+        "plain text, no XML",
+        "\x89PNG\r\n\x1A\n binary",
+        "<math><mrow/><mspace",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_FALSE(RebuildFormulaPrefix(text).has_value()) << text;
+    }
+    EXPECT_EQ(RebuildFormulaPrefix("<mi>x</mi><mi>y</mi>").value_or(""), "<mi>x</mi>")
+        << "a second root is not XML";
+}
+
+TEST(FormulaPrefix, WholeDocumentComesBackUnchanged) {
+    EXPECT_EQ(RebuildFormulaPrefix(kFormula).value_or(""), kFormula);
+    EXPECT_EQ(RebuildFormulaPrefix(kFormula + "\n").value_or(""), kFormula + "\n");
+}
+
+// Every place the document can be cut: either nothing, or a well-formed document
+// that starts with everything before the cut up to its last complete piece.
+TEST(FormulaPrefix, EveryCutGivesNothingOrAWellFormedStart) {
+    TempDir dir;
+    std::vector<std::filesystem::path> files;
+    for (std::size_t cut = 0; cut <= kFormula.size(); ++cut) {
+        const auto rebuilt = RebuildFormulaPrefix(std::string_view(kFormula).substr(0, cut));
+        if (!rebuilt) {
+            continue;
+        }
+        const std::size_t kept = rebuilt->rfind("</mi>") + 5;
+        EXPECT_EQ(rebuilt->substr(0, std::min(kept, cut)), kFormula.substr(0, std::min(kept, cut)))
+            << "cut at " << cut;
+        files.push_back(dir / ("cut" + std::to_string(cut) + ".xml"));
+        WriteFile(files.back(), *rebuilt);
+    }
+    EXPECT_GT(files.size(), kFormula.size() / 2);
+    std::string why;
+    EXPECT_TRUE(WellFormed(files, &why)) << why;
+}
+
+}  // namespace
+}  // namespace qff::test
