@@ -332,6 +332,20 @@ TEST(PaintBitmap, ShadowOfAHugePictureIsStretchedFromABoundedOne) {
     }
 }
 
+// Memory figures mean nothing under AddressSanitizer, which keeps freed memory in
+// quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+#define QFF_MEMORY_FIGURES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QFF_MEMORY_FIGURES 0
+#endif
+#endif
+#ifndef QFF_MEMORY_FIGURES
+#define QFF_MEMORY_FIGURES 1
+#endif
+
+#if QFF_MEMORY_FIGURES
 // Peak resident memory of the calling process in bytes.
 long long PeakResidentBytes() {
     rusage usage{};
@@ -378,14 +392,16 @@ long long ResidentBytes() {
     std::_Exit(grown < budget && qRed(canvas.pixel(4096 + 32, 2000)) < 200 ? 0 : 1);
 }
 
+#endif  // QFF_MEMORY_FIGURES
+
 TEST(PaintBitmap, SoftShadowOfA4096PicturePaintsInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
-#else
+#if QFF_MEMORY_FIGURES
     // The picture's effect copy alone is 64 MB; the shadow may add a bounded amount, not
     // the 300 MB and more that working it out at full size took.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(PaintHugeShadowWithin(160ll << 20), ::testing::ExitedWithCode(0), "");
+#else
+    GTEST_SKIP() << "no memory figures under AddressSanitizer";
 #endif
 }
 
