@@ -91,8 +91,17 @@ class CPPDrawManager {
     // Darkens the painter's pixels under (x, y, width, height) by the shadow picture: each
     // pixel is multiplied by (blue channel of the shadow pixel) / 255. Soft: the shadow is
     // shrunk by half the (odd) blur sizes and box-averaged over blurX x blurY first.
+    // A shadow larger than kMaxShadowPixels is worked out at ShadowWorkSize (the blur
+    // scaled alike) and stretched over the area: a big picture costs a bounded amount of
+    // memory on every paint, not some twenty bytes per pixel.
     void CastShadow(QPainter* dc, int x, int y, int width, int height, const QImage& shadow,
                     bool soft, int blurX, int blurY);
+
+    // Largest number of pixels a shadow is worked out at.
+    static constexpr long long kMaxShadowPixels = 1 << 20;
+    // The size a shadow of width x height is worked out at: the size itself up to
+    // kMaxShadowPixels, else scaled down to that many pixels with its aspect kept.
+    static QSize ShadowWorkSize(int width, int height);
 
     // Per-pixel alpha blend of `source` (at its own size, clipped to width x height) onto
     // the painter at (x, y): result = source * a / 255 + destination * (1 - a / 255).

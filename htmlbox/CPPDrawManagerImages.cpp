@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "htmlbox/CPPDrawManager.h"
@@ -105,10 +106,12 @@ void CPPDrawManager::DrawEffectImage(QPainter* dc, int x, int y, const QImage& p
     int drawY = y;
     if (shadow.wanted) {
         if (effect & (IMG_SHADOW | IMG_SOFT_SHADOW)) {
-            // Shadow colour on the picture's shape, white elsewhere.
+            // Shadow colour on the picture's shape, white elsewhere; made at the size the
+            // shadow is worked out at, which is bounded.
+            const QSize work = ShadowWorkSize(width, height);
             const QImage cast =
-                MakeEffectCopy(picture, width, height, IMG_SOLID | IMG_INVERT, useTransparency,
-                               transparent, Inverted(shadow.colour));
+                MakeEffectCopy(picture, work.width(), work.height(), IMG_SOLID | IMG_INVERT,
+                               useTransparency, transparent, Inverted(shadow.colour));
             CastShadow(dc, x + shadow.dx, y + shadow.dy, width, height, cast,
                        (effect & IMG_SOFT_SHADOW) != 0, shadow.blurX, shadow.blurY);
         } else {
@@ -167,12 +170,34 @@ bool CPPDrawManager::PaintListCell(QPainter* dc, int x, int y, int width, int he
     return true;
 }
 
+QSize CPPDrawManager::ShadowWorkSize(int width, int height) {
+    const long long pixels = static_cast<long long>(std::max(width, 1)) * std::max(height, 1);
+    if (pixels <= kMaxShadowPixels) {
+        return QSize(width, height);
+    }
+    const double scale = std::sqrt(static_cast<double>(kMaxShadowPixels) / pixels);
+    return QSize(std::max(1, static_cast<int>(width * scale)),
+                 std::max(1, static_cast<int>(height * scale)));
+}
+
 void CPPDrawManager::CastShadow(QPainter* dc, int x, int y, int width, int height,
                                 const QImage& shadow, bool soft, int blurX, int blurY) {
     if (dc == nullptr || shadow.isNull() || !SizeAllowed(width, height)) {
         return;
     }
+    // Too big a shadow is worked out smaller, blur included, and stretched when drawn.
+    const QSize work = ShadowWorkSize(width, height);
+    const QRect target(x, y, width, height);
     QImage source = shadow.convertToFormat(QImage::Format_ARGB32);
+    if (work != QSize(width, height)) {
+        if (source.size() != work) {
+            source = source.scaled(work, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        blurX = std::max(1, static_cast<int>(std::lround(blurX * work.width() / double(width))));
+        blurY = std::max(1, static_cast<int>(std::lround(blurY * work.height() / double(height))));
+        width = work.width();
+        height = work.height();
+    }
     std::vector<int> factors(static_cast<size_t>(width) * height, 255);
     // Factor of a shadow pixel: its blue channel, weighted by its coverage.
     auto factorOf = [](QRgb p) { return 255 - ((255 - qBlue(p)) * qAlpha(p)) / 255; };
@@ -228,7 +253,15 @@ void CPPDrawManager::CastShadow(QPainter* dc, int x, int y, int width, int heigh
             }
         }
     }
-    dc->drawImage(QPoint(x, y), DarkeningOverlay(factors, width, height));
+    const QImage overlay = DarkeningOverlay(factors, width, height);
+    if (overlay.size() == target.size()) {
+        dc->drawImage(target.topLeft(), overlay);
+        return;
+    }
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc->drawImage(target, overlay);
+    dc->restore();
 }
 
 void CPPDrawManager::BlendOnto(const QImage& source, QPainter* dest, int x, int y, int width,

@@ -146,17 +146,16 @@ void CPPHtmlDrawer::DrawHtml(const QRect& rect, QPainter* dc) {
     dc->save();
     m_dc = dc;
     m_measuring = false;
-    // The drawing pass stops at the bottom of what the device shows: lines further down
-    // cannot be seen, so a huge text costs no more to repaint than a screenful.
+    // The drawing pass stops at the bottom of the device: lines further down cannot be
+    // seen, so a huge text costs no more to repaint than a screenful. Not at the bottom of
+    // the clip: a repaint of a strip must still record every link that can be seen and
+    // clicked, since the link table is rebuilt on every draw.
     m_visibleBottom = INT32_MAX;
     if (QPaintDevice* device = dc->device()) {
         bool invertible = false;
         const QTransform inverse = dc->transform().inverted(&invertible);
         if (invertible && dc->transform().isAffine() && !dc->transform().isRotating()) {
-            QRect visible = inverse.mapRect(QRect(0, 0, device->width(), device->height()));
-            if (dc->hasClipping()) {
-                visible = visible.intersected(dc->clipBoundingRect().toAlignedRect());
-            }
+            const QRect visible = inverse.mapRect(QRect(0, 0, device->width(), device->height()));
             m_visibleBottom = visible.top() + visible.height();
         }
     }

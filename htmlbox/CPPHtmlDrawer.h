@@ -70,7 +70,9 @@ class CPPHtmlDrawer {
     QSize MeasureHtml(QPainter* dc, const QString& html);
 
     // Draws the text measured last into `rect` on `dc`, replaying the recorded geometry,
-    // and records the link areas for FindLinkAt (replacing those of the previous draw).
+    // and records the link areas for FindLinkAt (replacing those of the previous draw):
+    // every link above the bottom of the device, whatever the painter's clip, so a
+    // repaint of a strip keeps the links outside it clickable.
     void DrawHtml(const QRect& rect, QPainter* dc);
 
     // Position in Links() of the first link area containing `point` (edges included), or -1.

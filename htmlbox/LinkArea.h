@@ -11,6 +11,8 @@ struct LinkArea {
     int linkKind = 0;   // 1 href, 2 msg
     int linkIndex = 0;  // order of the link's <a> tag in the text, from 0
     QString linkTarget;
+
+    bool operator==(const LinkArea&) const = default;
 };
 
 }  // namespace qff

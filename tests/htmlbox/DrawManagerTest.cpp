@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "HtmlTestSupport.h"
 #include "htmlbox/CCeXDib.h"
@@ -287,6 +293,116 @@ TEST(PaintBitmap, ShadowDarkensBelowAndAnUnshadowedPictureMovesToTheShadowPlace)
     }
     EXPECT_EQ(raised.pixel(1, 1), qRgb(255, 255, 255));
     EXPECT_EQ(raised.pixel(11, 11), qRgb(0, 0, 255));
+}
+
+// A picture too big to shadow pixel by pixel: the shadow is worked out at a bounded size
+// and stretched, so it still lies under the picture, offset, dark inside and soft at
+// its edges.
+TEST(PaintBitmap, ShadowOfAHugePictureIsStretchedFromABoundedOne) {
+    const QSize work = CPPDrawManager::ShadowWorkSize(4096, 4096);
+    EXPECT_LE(static_cast<long long>(work.width()) * work.height(),
+              CPPDrawManager::kMaxShadowPixels);
+    EXPECT_EQ(work.width(), work.height());
+    EXPECT_EQ(CPPDrawManager::ShadowWorkSize(1000, 1000), QSize(1000, 1000));
+    const QSize wide = CPPDrawManager::ShadowWorkSize(4096, 1024);
+    EXPECT_EQ(wide.width(), 4 * wide.height());
+
+    QImage picture(3000, 1000, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 255));
+    CPPDrawManager manager;
+    ShadowSpec shadow;
+    shadow.wanted = true;
+    shadow.dx = 40;
+    shadow.dy = 40;
+    shadow.colour = MakeColorRef(128, 128, 128);
+    for (const std::uint32_t effect : {IMG_SHADOW, IMG_SOFT_SHADOW}) {
+        QImage canvas = test::Canvas(3100, 1100, Qt::white);
+        {
+            QPainter painter(&canvas);
+            manager.PaintBitmap(&painter, 0, 0, 3000, 1000, picture, false, 0, effect, shadow);
+        }
+        EXPECT_EQ(canvas.pixel(1500, 500), qRgb(0, 0, 255)) << effect;
+        // Under the shadow's middle beside the picture: white times 128 / 255.
+        EXPECT_NEAR(qRed(canvas.pixel(3020, 520)), 128, 3) << effect;
+        EXPECT_NEAR(qRed(canvas.pixel(1500, 1020)), 128, 3) << effect;
+        // Outside the shadow's area nothing changes.
+        EXPECT_EQ(canvas.pixel(3060, 500), qRgb(255, 255, 255)) << effect;
+        EXPECT_EQ(canvas.pixel(1500, 1060), qRgb(255, 255, 255)) << effect;
+        EXPECT_EQ(canvas.pixel(3020, 20), qRgb(255, 255, 255)) << effect;
+    }
+}
+
+// Memory figures mean nothing under AddressSanitizer, which keeps freed memory in
+// quarantine.
+#if defined(__SANITIZE_ADDRESS__)
+#define QFF_MEMORY_FIGURES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QFF_MEMORY_FIGURES 0
+#endif
+#endif
+#ifndef QFF_MEMORY_FIGURES
+#define QFF_MEMORY_FIGURES 1
+#endif
+
+#if QFF_MEMORY_FIGURES
+// Peak resident memory of the calling process in bytes.
+long long PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;
+}
+
+long long ResidentBytes() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return static_cast<long long>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// Paints a soft-shadowed 4096 x 4096 picture and ends the process with 0 when the paint
+// raised the peak of resident memory by less than `budget` bytes, with 1 otherwise.
+[[noreturn]] void PaintHugeShadowWithin(long long budget) {
+    QImage picture(4096, 4096, QImage::Format_ARGB32);
+    picture.fill(qRgb(0, 0, 255));
+    QImage canvas = test::Canvas(4200, 4200, Qt::white);
+    CPPDrawManager manager;
+    ShadowSpec shadow;
+    shadow.wanted = true;
+    shadow.dx = 64;
+    shadow.dy = 64;
+    // Once to load what painting needs at all, then the paint that is measured.
+    {
+        QPainter painter(&canvas);
+        manager.PaintBitmap(&painter, 0, 0, 16, 16, picture.copy(0, 0, 16, 16), false, 0,
+                            IMG_SOFT_SHADOW, shadow);
+    }
+    const long long before = std::max(PeakResidentBytes(), ResidentBytes());
+    {
+        QPainter painter(&canvas);
+        manager.PaintBitmap(&painter, 0, 0, 4096, 4096, picture, false, 0, IMG_SOFT_SHADOW, shadow);
+    }
+    const long long grown = PeakResidentBytes() - before;
+    std::fprintf(stderr, "the paint took %lld MB more\n", grown >> 20);
+    std::_Exit(grown < budget && qRed(canvas.pixel(4096 + 32, 2000)) < 200 ? 0 : 1);
+}
+
+#endif  // QFF_MEMORY_FIGURES
+
+TEST(PaintBitmap, SoftShadowOfA4096PicturePaintsInBoundedMemory) {
+#if QFF_MEMORY_FIGURES
+    // The picture's effect copy alone is 64 MB; the shadow may add a bounded amount, not
+    // the 300 MB and more that working it out at full size took.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(PaintHugeShadowWithin(160ll << 20), ::testing::ExitedWithCode(0), "");
+#else
+    GTEST_SKIP() << "no memory figures under AddressSanitizer";
+#endif
 }
 
 TEST(BlendOnto, HalfAlphaMixesSourceAndDestination) {

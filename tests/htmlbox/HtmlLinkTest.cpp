@@ -44,6 +44,30 @@ TEST_F(LinkTest, EveryPieceOfALinkIsRecordedWithItsIndexKindAndTarget) {
     EXPECT_EQ(drawer.Links().size(), 5u);
 }
 
+// A window repaints only the strip that changed, with the painter clipped to it: the link
+// table rebuilt by that draw must still hold the links outside the strip.
+TEST_F(LinkTest, ARepaintOfAStripKeepsEveryLinkOnTheDevice) {
+    const QString html = QStringLiteral(
+        "<a href=top>top</a><br>line<br>line<br=2>"
+        "<a href=bottom>bottom</a> and <a msg=m>more</a>");
+    Draw(html);
+    const std::vector<LinkArea> full = drawer.Links();
+    ASSERT_EQ(full.size(), 3u);
+    for (const QRect& strip : {QRect(0, 0, 400, 3), QRect(0, 40, 400, 2), QRect(0, 99, 400, 1)}) {
+        QPainter painter(&canvas);
+        painter.setClipRect(strip);
+        drawer.DrawHtml(QRect(0, 0, 400, 100), &painter);
+        EXPECT_EQ(drawer.Links(), full) << strip.y();
+        EXPECT_EQ(drawer.FindLinkAt(full[1].rect.center()), 1) << strip.y();
+    }
+    // Below the device nothing can be seen or clicked: the draw stops there.
+    QImage small = test::Canvas(400, 20);
+    QPainter painter(&small);
+    drawer.DrawHtml(QRect(0, 0, 400, 100), &painter);
+    ASSERT_EQ(drawer.Links().size(), 1u);
+    EXPECT_EQ(drawer.Links()[0].linkTarget, QStringLiteral("top"));
+}
+
 TEST_F(LinkTest, FindLinkAtIncludesTheEdges) {
     Draw(QStringLiteral("<a href=a>link</a>"));
     ASSERT_EQ(drawer.Links().size(), 1u);

@@ -236,6 +236,27 @@ TEST(MessageBoxBehaviour, ReportSendsTheMessageToTheOwnerAndStaysOpen) {
     EXPECT_EQ(result, IDOK);
 }
 
+// The box repaints only the region that changed; a link outside it must stay clickable.
+TEST(MessageBoxBehaviour, LinkBelowARepaintedStripStaysClickable) {
+    const int result =
+        Show(Params(MB_OK | MBX_SILENT, "first line<br>second line<br><a href=target>link</a>"),
+             [&](CPPMessageBoxTemplate& box) {
+                 EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+                 box.repaint();
+                 box.repaint(QRect(0, 0, box.width(), 4));
+                 bool overLink = false;
+                 for (int y = 0; y < box.MessageBandHeight() && !overLink; ++y) {
+                     for (int x = 14; x < box.width() - 14 && !overLink; x += 3) {
+                         QTest::mouseMove(&box, QPoint(x, y));
+                         overLink = box.cursor().shape() == Qt::PointingHandCursor;
+                     }
+                 }
+                 EXPECT_TRUE(overLink);
+                 box.done(IDOK);
+             });
+    EXPECT_EQ(result, IDOK);
+}
+
 TEST(MessageBoxBehaviour, OneLineMessageWidensTheBox) {
     const QString words = QStringLiteral(
         "the first half of a message that is long enough, "
