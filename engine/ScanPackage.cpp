@@ -64,8 +64,7 @@ std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
 // offset: only then does jumping over them risk losing a member.
 bool HeaderInside(ScanReader& reader, std::uint64_t offset, std::uint64_t count,
                   const std::atomic<int>& jobRunning) {
-    const auto hit = reader.Find(offset, 3, 4, 3, 4, jobRunning);
-    return hit && hit->position + 4 <= offset + count;
+    return reader.Find(offset, 3, 4, 3, 4, jobRunning, offset + count).has_value();
 }
 
 // Takes a deflated member's sizes from its own stream when the stream ended by
