@@ -51,7 +51,8 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         return summary;
     }
     const std::filesystem::path formulaPath = folder / "content.xml";
-    bool formulaRebuilt = false;  // the folder's content.xml came from a damaged member
+    bool formulaWhole = false;                // a content.xml member was extracted whole
+    const EntryRow* brokenFormula = nullptr;  // the last one that broke mid-way
     for (std::size_t i = 0; i < count; ++i) {
         std::filesystem::path output;
         MakeEntryFolders(folder, table[i].name, output, host);
@@ -60,25 +61,29 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
             --summary.leftOut;
         } else if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
             // A folder that something else made into a link is never written through.
-            MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
+            const MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
             const bool formula = output == formulaPath;
-            if (formula && MayHoldPartOfFormula(outcome) &&
-                SalvageFormula(package, output, table[i].entry)) {
-                outcome = MemberOutcome::kWritten;
-                formulaRebuilt = true;
-            } else if (formula && outcome == MemberOutcome::kWritten) {
-                formulaRebuilt = false;
-            }
             if (outcome == MemberOutcome::kWritten) {
                 ++summary.salvaged;
                 --summary.leftOut;
+                formulaWhole = formulaWhole || formula;
             } else if (outcome == MemberOutcome::kNoSpace) {
                 host.AppendLogLine(package.string() + " " + table[i].name +
                                        " could not be written: not enough free space....\r\n",
                                    kLogRed);
+            } else if (formula && MayHoldPartOfFormula(outcome)) {
+                brokenFormula = &table[i];
             }
         }
         host.SetFilePosition(position(i));
+    }
+    // Only when no whole formula body came through is a broken one rebuilt, once.
+    bool formulaRebuilt = false;
+    if (!formulaWhole && brokenFormula != nullptr &&
+        SalvageFormula(package, formulaPath, brokenFormula->entry)) {
+        formulaRebuilt = true;
+        ++summary.salvaged;
+        --summary.leftOut;
     }
     if (HasOwnContentXml(folder)) {
         summary.formula = formulaRebuilt ? FormulaSource::kPartial : FormulaSource::kOwn;

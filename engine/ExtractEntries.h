@@ -42,9 +42,9 @@ struct ExtractSummary {
 // later row with the same name replaces an earlier one when it can be written. A
 // folder entry makes its folders only. A member the disk cannot hold is left out with
 // a red log line: package + " " + entry name + " could not be written: not enough
-// free space....". A content.xml member that cannot be extracted whole (its stream
-// breaks, is cut off, or fails its CRC) is rebuilt from the part before the damage
-// (SalvageFormula). Then makes sure folder holds a usable content.xml
+// free space....". When no content.xml member could be extracted whole, the last one
+// whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
+// the damage (SalvageFormula), once. Then makes sure folder holds a usable content.xml
 // (EnsureContentXml), a mimetype (EnsureMimetype) and a usable META-INF/manifest.xml
 // (EnsureManifest); when the formula body kept is a rebuilt one, writes the black
 // line package + " content.xml is damaged; the formula is recovered up to the

@@ -64,8 +64,7 @@ std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
 // offset: only then does jumping over them risk losing a member.
 bool HeaderInside(ScanReader& reader, std::uint64_t offset, std::uint64_t count,
                   const std::atomic<int>& jobRunning) {
-    const auto hit = reader.Find(offset, 3, 4, 3, 4, jobRunning);
-    return hit && hit->position + 4 <= offset + count;
+    return reader.Find(offset, 3, 4, 3, 4, jobRunning, offset + count).has_value();
 }
 
 // Takes a deflated member's sizes from its own stream when the stream ended by
@@ -124,7 +123,7 @@ std::optional<std::uint64_t> StoredSizeFromDescriptor(ScanReader& reader, Recove
 // resumes right after it. A sound package's sizes never trigger any of this, so
 // its examined positions are those of a walk that trusts every header.
 std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& table,
-                         const std::atomic<int>& jobRunning) {
+                         const std::atomic<int>& jobRunning, MeasureBudget& budget) {
     std::array<unsigned char, 26> fields{};
     reader.Read(start + 4, fields.data(), fields.size());
     const std::uint16_t flags = Le16(&fields[2]);
@@ -166,7 +165,7 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     const bool oneSizeZero = (entry.compressedSize == 0) != (entry.uncompressedSize == 0);
     std::optional<std::uint64_t> resume;
     if (method == kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
-        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning);
+        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         resume = SizeFromStream(reader, entry, end);
         if (!resume && !pastEnd) {
             // The stream breaks or runs into the end of the file: what came before
@@ -185,7 +184,7 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
         resume = StoredSizeFromDescriptor(reader, entry, jobRunning);
     } else if (method == kDeflated && entry.compressedSize != 0 && !pastEnd &&
                HeaderInside(reader, entry.dataOffset, entry.compressedSize, jobRunning)) {
-        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning);
+        const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         if (end.ended && end.consumed < entry.compressedSize) {
             RecoveredEntry measured = entry;
             resume = SizeFromStream(reader, measured, end);
@@ -217,13 +216,14 @@ std::size_t FileByteSource::ReadAt(std::uint64_t offset, std::byte* out, std::si
 void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
                 const std::atomic<int>& jobRunning, std::size_t bufferSize) {
     ScanReader reader(source, length, bufferSize);
+    MeasureBudget budget = BudgetFor(length);
     std::uint64_t position = 0;  // the walk's file position
     while (position < reader.Length() && jobRunning.load(std::memory_order_relaxed) != 0) {
         const auto hit = reader.Find(FirstExamined(position), 3, 4, 3, 4, jobRunning);
         if (!hit) {
             break;
         }
-        position = ReadHeader(reader, hit->position, table, jobRunning);
+        position = ReadHeader(reader, hit->position, table, jobRunning, budget);
     }
 }
 

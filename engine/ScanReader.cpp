@@ -184,9 +184,11 @@ void ScanReader::Read(std::uint64_t offset, unsigned char* out, std::size_t coun
 std::optional<ScanReader::Hit> ScanReader::Find(std::uint64_t from, unsigned char third,
                                                 unsigned char fourth, unsigned char otherThird,
                                                 unsigned char otherFourth,
-                                                const std::atomic<int>& jobRunning) {
+                                                const std::atomic<int>& jobRunning,
+                                                std::uint64_t limit) {
+    const std::uint64_t end = std::min(length_, limit);
     // Invariant: every position below from has been examined and did not match.
-    while (from + 4 <= length_) {
+    while (from + 4 <= end && from + 4 <= length_) {
         if (jobRunning.load(std::memory_order_relaxed) == 0) {
             return std::nullopt;
         }
@@ -195,7 +197,9 @@ std::optional<ScanReader::Hit> ScanReader::Find(std::uint64_t from, unsigned cha
             return std::nullopt;
         }
         const auto skip = static_cast<std::size_t>(from - windowStart_);
-        const std::size_t available = windowLength_ - skip;
+        // Only positions whose 4 bytes end by `limit` count.
+        const std::size_t available = static_cast<std::size_t>(
+            std::min<std::uint64_t>(windowLength_ - skip, std::min(length_, limit) - from));
         const std::size_t index =
             FindSignature(window_.data() + skip, available, third, fourth, otherThird, otherFourth);
         if (index < available) {

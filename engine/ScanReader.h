@@ -29,13 +29,13 @@ class ScanReader {
     // Copies count bytes at offset into out; bytes past the end read as zero.
     void Read(std::uint64_t offset, unsigned char* out, std::size_t count);
 
-    // The first position p >= from with p + 4 <= Length() whose bytes are "PK" followed
-    // by (third, fourth) or by (otherThird, otherFourth). Examines positions in order;
-    // reads jobRunning before starting and before each new window, and gives up
-    // (nullopt) when it is 0 or when no such position exists.
+    // The first position p >= from with p + 4 <= Length() and p + 4 <= limit whose
+    // bytes are "PK" followed by (third, fourth) or by (otherThird, otherFourth).
+    // Examines positions in order; reads jobRunning before starting and before each new
+    // window, and gives up (nullopt) when it is 0 or when no such position exists.
     std::optional<Hit> Find(std::uint64_t from, unsigned char third, unsigned char fourth,
                             unsigned char otherThird, unsigned char otherFourth,
-                            const std::atomic<int>& jobRunning);
+                            const std::atomic<int>& jobRunning, std::uint64_t limit = UINT64_MAX);
 
   private:
     // Loads the window starting at offset. Returns false when nothing could be read.

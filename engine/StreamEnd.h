@@ -14,12 +14,26 @@ struct StreamEnd {
     std::uint64_t produced = 0;  // bytes it inflates to, up to the same point
 };
 
+// How much measuring one scan may still do, so that no package makes the scan slower
+// than a few plain inflates of itself: input bytes handed to the inflater and bytes
+// it produces, over all the members measured.
+struct MeasureBudget {
+    std::uint64_t input = 0;
+    std::uint64_t output = 0;
+};
+
+// The budget of a scan of a file of length bytes: every byte inflated twice over, and
+// at most 8 GiB of output, plus room for a few large members.
+MeasureBudget BudgetFor(std::uint64_t length);
+
 // Inflates the raw deflate stream that starts at offset of reader until the stream
 // ends by itself, a data error breaks it, or the bytes of the file run out; the
 // output is thrown away as it is made, so memory use is fixed. ended is false when
-// the stream broke or ran into the end of the file, and when jobRunning was cleared
-// on the way (it is read once per input piece). Worker thread.
+// the stream broke or ran into the end of the file, when it would inflate to 4 GiB or
+// more (no size field can say that), when budget ran out (what was spent is taken from
+// it), and when jobRunning was cleared on the way (it is read once per input piece).
+// Worker thread.
 StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
-                        const std::atomic<int>& jobRunning);
+                        const std::atomic<int>& jobRunning, MeasureBudget& budget);
 
 }  // namespace qff

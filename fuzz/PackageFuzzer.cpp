@@ -21,6 +21,7 @@
 #include "PackageReadBack.h"
 #include "engine/EngineHost.h"
 #include "engine/ExtractEntries.h"
+#include "engine/FormulaPrefix.h"
 #include "engine/Latin1.h"
 #include "engine/RepairWorkspace.h"
 #include "engine/ScanPackage.h"
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qff::CreateWorkspaceFolder(folder)) {
         Fail("no per-file folder");
     }
-    qff::ExtractEntries(folder, input, table, host);
+    const qff::ExtractSummary summary = qff::ExtractEntries(folder, input, table, host);
 
     // The content check leaves a usable content.xml unless a folder of that name
     // blocks it.
@@ -151,6 +152,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fs::is_directory(status) &&
         (!fs::is_regular_file(status) || fs::file_size(content, ec) < 191)) {
         Fail("no usable content.xml after the content check");
+    }
+    // A formula body rebuilt from a damaged member is a whole document: rebuilding it
+    // once more changes nothing.
+    if (summary.formula == qff::FormulaSource::kPartial) {
+        std::ifstream in(content, std::ios::binary);
+        const std::string body{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        if (qff::RebuildFormulaPrefix(body) != body) {
+            Fail("a rebuilt content.xml is not a whole document");
+        }
+    }
+    const fs::file_status type = fs::symlink_status(folder / "mimetype", ec);
+    if (!fs::is_directory(type) && !fs::is_regular_file(type)) {
+        Fail("no mimetype in the per-file folder");
     }
 
     const auto expected = ExpectedMembers(folder);

@@ -95,6 +95,68 @@ BENCHMARK(BM_Scan)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
+// A member whose header lies about its sizes (compressed size 0, flag bit 3, as
+// bsdtar writes them) is measured by inflating it during the scan. That must cost no
+// more than inflating it: the scan of such a package against zlib's own inflate of
+// the same stream, best against best within one run.
+void BM_RecoverLyingMember(benchmark::State& state) {
+    const auto path = BenchFolder() / "lying-member.odf";
+    static const std::string stream = [] {
+        z_stream s{};
+        const std::string text = XmlLikeText(std::size_t{64} << 20, 7);
+        deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&s, text.size()), '\0');
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        s.avail_in = static_cast<uInt>(text.size());
+        s.next_out = reinterpret_cast<Bytef*>(out.data());
+        s.avail_out = static_cast<uInt>(out.size());
+        deflate(&s, Z_FINISH);
+        out.resize(s.total_out);
+        deflateEnd(&s);
+        return out;
+    }();
+    {
+        std::string header("PK\3\4\x14\0\x08\0\x08\0\0\0\0\0", 14);
+        header += std::string(8, '\0');          // CRC 0, compressed size 0
+        header += std::string("\0\0\0\x04", 4);  // a size, 64 MiB
+        header += std::string("\x0b\0\0\0", 4);  // name length 11, no extra
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << header << "content.xml" << stream;
+    }
+    std::vector<unsigned char> output(1 << 16);
+    double inflateBest = 1e9;
+    double scanBest = 1e9;
+    std::uint32_t measured = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto start = Clock::now();
+        z_stream s{};
+        inflateInit2(&s, -15);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+        s.avail_in = static_cast<uInt>(stream.size());
+        int result = Z_OK;
+        while (result == Z_OK) {
+            s.next_out = output.data();
+            s.avail_out = static_cast<uInt>(output.size());
+            result = inflate(&s, Z_NO_FLUSH);
+        }
+        inflateEnd(&s);
+        inflateBest = std::min(inflateBest, Seconds(Clock::now() - start));
+        state.ResumeTiming();
+        start = Clock::now();
+        OpenedPackage opened = OpenPackage(path);
+        FileByteSource source(opened.fd.Get());
+        EntryTable table;
+        std::atomic<int> running{1};
+        ScanSource(source, opened.length, table, running);
+        scanBest = std::min(scanBest, Seconds(Clock::now() - start));
+        measured = table.empty() ? 0 : table[0].entry.compressedSize;
+    }
+    state.counters["measured_ok"] = measured == stream.size() ? 1 : 0;
+    state.counters["recover_x_inflate"] = scanBest / inflateBest;
+}
+BENCHMARK(BM_RecoverLyingMember)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 class NullHost : public EngineHost {
   public:
     void AppendLogLine(const std::string&, ColorRef) override {}

@@ -1,13 +1,17 @@
 // Salvage of genuine formula documents. LibreOffice turns the MathML files of corpus/
-// into formula packages; each package is damaged in the ways real files get damaged;
-// quillmark-fix repairs them all in one run; LibreOffice then opens every rebuilt
-// package and the original, and exports each formula as MathML. Every rebuilt package
-// must open, and every formula whose content.xml survived the damage must come back
-// exactly as the original's.
+// into formula packages; their members are packed again by other ZIP writers (Info-ZIP
+// zip, 7-Zip, bsdtar, and Python's zipfile streaming to a pipe with deflated folder
+// entries); each package is damaged in the ways real files get damaged; quillmark-fix
+// repairs them all in one run; LibreOffice then opens every rebuilt package and the
+// original, and exports each formula as MathML. Every rebuilt package must open, every
+// formula whose content.xml bytes survived the damage must come back exactly as the
+// original's, and a formula cut off mid-way must show the leading part of the
+// original's tokens.
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <regex>
 
 #include "PackageFixture.h"
 #include "RunFix.h"
@@ -34,6 +38,7 @@ void Set32(std::string& s, std::size_t at, std::uint32_t v) {
 struct Span {
     std::size_t header = 0;
     std::size_t dataStart = 0;
+    std::size_t dataEnd = 0;
     std::size_t end = 0;
 };
 
@@ -48,7 +53,8 @@ std::map<std::string, Span> Spans(const std::string& zip) {
         span.header = Get32(zip, at + 42);
         span.dataStart =
             span.header + 30 + Get16(zip, span.header + 26) + Get16(zip, span.header + 28);
-        span.end = span.dataStart + Get32(zip, at + 20);
+        span.dataEnd = span.dataStart + Get32(zip, at + 20);
+        span.end = span.dataEnd;
         if (Get16(zip, span.header + 6) & 0x8) {
             span.end += 16;
         }
@@ -67,26 +73,78 @@ std::string Noise(std::size_t n, std::uint32_t seed) {
     return s;
 }
 
-// One damaged package: its bytes, and whether content.xml came through untouched.
+// One damaged package: its bytes, whether content.xml's data came through untouched,
+// and whether only its start did (the formula then comes back in part).
 struct Damaged {
     std::string bytes;
     bool contentSurvived = false;
+    bool contentCut = false;
 };
 
-// Applies damage `kind` to a genuine package, or to its streaming form (base); shift
-// is how far the damage moved base's bytes.
-Damaged Damage(const fs::path& original, const std::string& kind) {
-    std::string base = ReadFile(original);
-    if (kind.rfind("streaming", 0) == 0) {
-        const auto read = ReadPackage(original);
-        std::vector<Member> members;
-        for (const auto& [name, data] : read.value()) {
-            // The type of the package first, as writers put it.
-            members.insert(name == "mimetype" ? members.begin() : members.end(),
-                           {name, data, true});
+// The original's members written as files below folder, folders included.
+void Unpack(const fs::path& original, const fs::path& folder) {
+    const std::map<std::string, std::string> members =
+        ReadPackage(original).value_or(std::map<std::string, std::string>{});
+    for (const auto& [name, data] : members) {
+        if (!name.empty() && name.back() == '/') {
+            fs::create_directories(folder / name);
+            continue;
         }
-        base = BuildStreamingPackage(members);
+        fs::create_directories((folder / name).parent_path());
+        WriteFile(folder / name, data);
     }
+}
+
+// The original packed again by another writer.
+std::string Repack(const fs::path& original, const std::string& writer, const fs::path& work) {
+    const fs::path folder = work / ("unpacked-" + writer);
+    const fs::path out = work / ("repacked-" + writer + ".odf");
+    fs::remove_all(folder);
+    fs::remove(out);
+    Unpack(original, folder);
+    const std::string in = "cd " + ShellQuote(folder.string()) + " && ";
+    const std::string target = ShellQuote(out.string());
+    std::string command;
+    if (writer == "zip") {
+        command = in + "zip -q -X -0 " + target + " mimetype && zip -q -X -r " + target +
+                  " . -x mimetype";
+    } else if (writer == "7z") {
+        command = in + "7z a -tzip -bd " + target + " mimetype >/dev/null && 7z a -tzip -bd " +
+                  target + " . '-x!mimetype' >/dev/null";
+    } else if (writer == "bsdtar") {
+        command =
+            in + "bsdtar --format zip -cf " + target + " mimetype $(ls -A | grep -vx mimetype)";
+    } else if (writer == "python") {
+        // Writing to a pipe: nothing can be sought back, so every member has a data
+        // descriptor, and folders are written as deflated entries.
+        const fs::path script = work / "stream.py";
+        WriteFile(script,
+                  "import os, sys, zipfile\n"
+                  "root = sys.argv[1]\n"
+                  "with zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                  "    z.write(os.path.join(root, 'mimetype'), 'mimetype', zipfile.ZIP_STORED)\n"
+                  "    for top, dirs, files in os.walk(root):\n"
+                  "        dirs.sort()\n"
+                  "        rel = os.path.relpath(top, root)\n"
+                  "        if rel != '.':\n"
+                  "            info = zipfile.ZipInfo(rel + '/')\n"
+                  "            info.compress_type = zipfile.ZIP_DEFLATED\n"
+                  "            z.writestr(info, b'')\n"
+                  "        for f in sorted(files):\n"
+                  "            name = os.path.normpath(os.path.join(rel, f))\n"
+                  "            if name != 'mimetype':\n"
+                  "                kind = zipfile.ZIP_STORED if f.endswith('.png') else "
+                  "zipfile.ZIP_DEFLATED\n"
+                  "                z.write(os.path.join(top, f), name, kind)\n");
+        command = "python3 " + ShellQuote(script.string()) + " " + ShellQuote(folder.string()) +
+                  " | cat > " + target;
+    }
+    EXPECT_EQ(RunShell("(" + command + ") >/dev/null 2>&1"), 0) << writer;
+    return ReadFile(out);
+}
+
+// Applies damage `kind` to base, the bytes of a genuine package.
+Damaged Damage(const std::string& base, const std::string& kind) {
     const auto spans = Spans(base);
     const Span content = spans.at("content.xml");
     std::string bytes = base;
@@ -104,13 +162,23 @@ Damaged Damage(const fs::path& original, const std::string& kind) {
     } else if (kind == "junk-before-first-header") {
         bytes = Noise(1024, 11) + base;
         shift = 1024;
+    } else if (kind == "junk-3") {
+        bytes = Noise(3, 19) + base;
+        shift = 3;
     } else if (kind == "burst-in-content") {
-        bytes.replace((content.dataStart + content.end) / 2 - 8, 16, Noise(16, 13));
+        bytes.replace((content.dataStart + content.dataEnd) / 2 - 8, 16, Noise(16, 13));
+    } else if (kind == "content-cut-inside") {
+        bytes.resize(content.dataStart + (content.dataEnd - content.dataStart) * 80 / 100);
     } else if (kind == "burst-after-content") {
         const Span settings = spans.at("settings.xml");
         bytes.replace((settings.dataStart + settings.end) / 2 - 100, 200, Noise(200, 17));
     } else if (kind == "content-size-lies") {
         Set32(bytes, content.header + 22, Get32(bytes, content.header + 22) + 5000);
+    } else if (kind == "content-true-compressed-size") {
+        Set32(bytes, content.header + 18,
+              static_cast<std::uint32_t>(content.dataEnd - content.dataStart));
+    } else if (kind == "content-size-past-end") {
+        Set32(bytes, content.header + 18, 0xFFFFFF00);
     } else if (kind == "last-member-size-lies") {
         std::size_t last = 0;
         for (const auto& [name, span] : spans) {
@@ -120,10 +188,12 @@ Damaged Damage(const fs::path& original, const std::string& kind) {
     }
     Damaged d;
     d.bytes = bytes;
-    const std::size_t length = content.end - content.header;
+    // The data (and descriptor) of content.xml, whatever its header says now.
+    const std::size_t length = content.end - content.dataStart;
     d.contentSurvived =
         bytes.size() >= content.end + shift &&
-        bytes.compare(content.header + shift, length, base, content.header, length) == 0;
+        bytes.compare(content.dataStart + shift, length, base, content.dataStart, length) == 0;
+    d.contentCut = kind == "content-cut-inside" || kind == "burst-in-content";
     return d;
 }
 
@@ -141,7 +211,33 @@ const char* const kDamages[] = {
     "last-member-size-lies",
     "streaming",
     "streaming-cut-70",
+    "junk-3",
+    "content-cut-inside",
+    "content-true-compressed-size",
+    "content-size-past-end",
 };
+
+// Other writers' packages, and what is done to them.
+const char* const kWriters[] = {"zip", "7z", "bsdtar", "python"};
+const char* const kWriterDamages[] = {
+    "central-directory-lost",
+    "cut-60",
+    "junk-3",
+    "junk-before-first-header",
+    "content-size-past-end",
+    "content-cut-inside",
+};
+
+// The texts of the token elements of an exported formula, in order.
+std::vector<std::string> Tokens(const std::string& mathml) {
+    static const std::regex token("<(?:[A-Za-z]+:)?(mi|mn|mo|mtext)(?:\\s[^>]*)?>([^<]*)<");
+    std::vector<std::string> tokens;
+    for (auto it = std::sregex_iterator(mathml.begin(), mathml.end(), token);
+         it != std::sregex_iterator(); ++it) {
+        tokens.push_back((*it)[2]);
+    }
+    return tokens;
+}
 
 // Converts files with LibreOffice in a private profile, giving up after a while.
 void Convert(const TempDir& dir, const std::string& format, const fs::path& outDir,
@@ -172,20 +268,47 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
 
     std::vector<fs::path> originals;
     std::vector<std::string> damagedFiles;
-    std::map<std::string, std::pair<std::string, bool>>
-        expected;  // rebuilt name -> original, survived
+    struct Expected {
+        std::string original;
+        bool survived = false;
+        bool cut = false;
+    };
+    std::map<std::string, Expected> expected;  // rebuilt name -> what it must show
+    const auto add = [&](const std::string& stem, const std::string& label, const Damaged& d) {
+        const std::string name = stem + "-" + label + ".odf";
+        const fs::path path = dir.path() / "damaged" / name;
+        WriteFile(path, d.bytes);
+        damagedFiles.push_back(path.string());
+        expected["MENDED_" + stem + "-" + label] = {stem, d.contentSurvived, d.contentCut};
+    };
     for (const fs::path& source : sources) {
-        const fs::path original = dir.path() / "orig" / (source.stem().string() + ".odf");
+        const std::string stem = source.stem().string();
+        const fs::path original = dir.path() / "orig" / (stem + ".odf");
         ASSERT_TRUE(fs::exists(original)) << original;
         originals.push_back(original);
-        for (const char* kind : kDamages) {
-            const std::string name = source.stem().string() + "-" + kind + ".odf";
-            const Damaged d = Damage(original, kind);
-            const fs::path path = dir.path() / "damaged" / name;
-            WriteFile(path, d.bytes);
-            damagedFiles.push_back(path.string());
-            expected["MENDED_" + source.stem().string() + "-" + kind] = {source.stem().string(),
-                                                                         d.contentSurvived};
+        for (const std::string kind : kDamages) {
+            std::string base = ReadFile(original);
+            if (kind.rfind("streaming", 0) == 0) {
+                const auto read = ReadPackage(original);
+                std::vector<Member> members;
+                for (const auto& [name, data] : read.value()) {
+                    // The type of the package first, as writers put it.
+                    members.insert(name == "mimetype" ? members.begin() : members.end(),
+                                   {name, data, true});
+                }
+                base = BuildStreamingPackage(members);
+            }
+            add(stem, kind, Damage(base, kind));
+        }
+        for (const std::string writer : kWriters) {
+            const std::string base = Repack(original, writer, dir.path() / "tmp");
+            const fs::path repacked = dir.path() / "tmp" / ("repacked-" + writer + ".odf");
+            ASSERT_EQ(RunShell("unzip -tqq " + ShellQuote(repacked.string()) + " >/dev/null"), 0)
+                << writer << " wrote a package that does not test sound";
+            add(stem, writer, Damaged{base, true, false});
+            for (const std::string kind : kWriterDamages) {
+                add(stem, writer + "-" + kind, Damage(base, kind));
+            }
         }
     }
 
@@ -203,23 +326,58 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
     int opened = 0;
     int survived = 0;
     int unchanged = 0;
+    int cut = 0;
+    int partial = 0;
     for (const auto& [rebuilt, info] : expected) {
         const fs::path formula = dir.path() / "back" / (rebuilt + ".mml");
         const bool open = fs::exists(formula) && fs::file_size(formula) > 0;
         EXPECT_TRUE(open) << rebuilt << " did not open";
         opened += open;
-        if (info.second) {
+        const std::string back = open ? ReadFile(formula) : std::string();
+        const std::string want = ReadFile(dir.path() / "back" / (info.original + ".mml"));
+        EXPECT_FALSE(want.empty()) << info.original;
+        if (info.survived) {
             ++survived;
-            const std::string back = open ? ReadFile(formula) : std::string();
-            const std::string want = ReadFile(dir.path() / "back" / (info.first + ".mml"));
-            EXPECT_FALSE(want.empty()) << info.first;
             EXPECT_EQ(back, want) << rebuilt;
             unchanged += back == want;
+        } else if (info.cut) {
+            // The tokens that survived, every one of them the original's: the office
+            // suite may order tokens differently once it no longer has the formula's
+            // source text, and the last one may have lost its end.
+            ++cut;
+            const std::vector<std::string> got = Tokens(back);
+            std::vector<std::string> pool = Tokens(want);
+            bool leading = true;
+            bool cutToken = false;
+            for (const std::string& token : got) {
+                auto same = std::find(pool.begin(), pool.end(), token);
+                if (same == pool.end() && !cutToken) {
+                    cutToken = true;
+                    same = std::find_if(pool.begin(), pool.end(), [&](const std::string& whole) {
+                        return whole.rfind(token, 0) == 0;
+                    });
+                }
+                if (same == pool.end()) {
+                    leading = false;
+                    break;
+                }
+                pool.erase(same);
+            }
+            // Cut at four fifths of its data, a formula keeps more than nothing; a burst in
+            // the middle of a small one may leave too little, and the default stands.
+            const bool mustShow = rebuilt.find("content-cut-inside") != std::string::npos;
+            EXPECT_TRUE(!got.empty() || !mustShow)
+                << rebuilt << " came back without any of its formula";
+            EXPECT_TRUE(leading) << rebuilt << ": " << ::testing::PrintToString(got) << " of "
+                                 << ::testing::PrintToString(Tokens(want));
+            leading = leading && !got.empty();
+            partial += leading;
         }
     }
     std::cout << "salvage corpus: " << expected.size() << " damaged packages from "
               << originals.size() << " documents; " << opened << " opened; " << survived
-              << " kept content.xml, " << unchanged << " of those came back unchanged\n";
+              << " kept content.xml, " << unchanged << " of those came back unchanged; " << cut
+              << " cut inside content.xml, " << partial << " of those show its leading part\n";
 }
 
 }  // namespace

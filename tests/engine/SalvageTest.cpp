@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 
 #include "EngineTestSupport.h"
@@ -13,6 +14,7 @@
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/ScanPackage.h"
+#include "engine/StreamEnd.h"
 
 namespace qff::test {
 namespace {
@@ -321,6 +323,55 @@ TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
         EXPECT_EQ(Body().size(), 191u);
         EXPECT_FALSE(LoggedPartial());
     }
+}
+
+TEST_F(RepairRoad, WholeFormulaBodyWinsOverABrokenLaterOne) {
+    ZipBuilder zip;
+    zip.Add(Make("content.xml", kFormula));
+    Member broken = Make("content.xml", kFormula);
+    broken.crc = Crc32(broken.data) ^ 4;
+    zip.Add(broken);
+    const ExtractSummary summary = Repair(zip.Data());
+    EXPECT_EQ(Body(), kFormula);
+    EXPECT_EQ(summary.formula, FormulaSource::kOwn);
+    EXPECT_FALSE(LoggedPartial());
+}
+
+// Serves a byte vector whole.
+class WholeSource : public ByteSource {
+  public:
+    explicit WholeSource(const Bytes& bytes) : bytes_(bytes) {}
+    std::size_t ReadAt(std::uint64_t offset, std::byte* out, std::size_t count) override {
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t take = std::min<std::size_t>(count, bytes_.size() - offset);
+        std::memcpy(out, bytes_.data() + offset, take);
+        return take;
+    }
+
+  private:
+    const Bytes& bytes_;
+};
+
+TEST(MeasureBudget, MeasuringStopsWhenItsBudgetRunsOut) {
+    const Bytes stream = RawDeflate(ToBytes(std::string(200000, 'm')));
+    WholeSource source(stream);
+    ScanReader reader(source, stream.size(), 4096);
+    std::atomic<int> running{1};
+    MeasureBudget plenty = BudgetFor(stream.size());
+    const StreamEnd whole = FindStreamEnd(reader, 0, running, plenty);
+    EXPECT_TRUE(whole.ended);
+    EXPECT_EQ(whole.consumed, stream.size());
+    EXPECT_EQ(whole.produced, 200000u);
+    for (MeasureBudget tight :
+         {MeasureBudget{stream.size() / 2, 1u << 30}, MeasureBudget{1u << 30, 100000}}) {
+        EXPECT_FALSE(FindStreamEnd(reader, 0, running, tight).ended);
+        EXPECT_TRUE(tight.input == 0 || tight.output == 0) << "what was spent is taken";
+    }
+    std::atomic<int> stopped{0};
+    MeasureBudget again = BudgetFor(stream.size());
+    EXPECT_FALSE(FindStreamEnd(reader, 0, stopped, again).ended);
 }
 
 // ---- The rebuilding of a cut document itself.
