@@ -314,6 +314,33 @@ struct SummaryRow {
     int leftOut;          // members left out (when repaired)
 };
 
+// A formula document whose file ends inside content.xml's deflate stream, after many
+// complete tokens: the start of the formula comes back, the manifest is lost.
+std::string CutInsideTheFormula() {
+    std::string tokens;
+    for (int i = 0; i < 200; ++i) {
+        tokens += "<mn>" + std::to_string(i * 7919 % 10007) + "</mn><mo>+</mo>";
+    }
+    std::vector<Member> members = FormulaMembers("cut", false);
+    members[1].data =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<math "
+        "xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow>" +
+        tokens + "<mn>1</mn></mrow></semantics></math>\n";
+    const std::string bytes = BuildPackage(members);
+    // The first "content.xml" is the name in the member's local header.
+    const std::size_t header = bytes.find("content.xml") - 30;
+    const auto le = [&bytes](std::size_t at, int count) {
+        std::size_t value = 0;
+        for (int i = count - 1; i >= 0; --i) {
+            value =
+                value * 256 + static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    const std::size_t data = header + 30 + le(header + 26, 2) + le(header + 28, 2);
+    return bytes.substr(0, data + le(header + 18, 4) * 6 / 10);
+}
+
 std::vector<SummaryRow> SummaryRows() {
     const std::string good = BuildPackage(FormulaMembers("good", true));
     return {
@@ -325,6 +352,10 @@ std::vector<SummaryRow> SummaryRows() {
         {"junk.odf", [] { return std::optional<std::string>(std::string(4096, '\x5A')); }, true,
          "default", 0, 0},
         {"missing.odf", [] { return std::optional<std::string>(); }, false, nullptr, 0, 0},
+        // The mimetype, and content.xml rebuilt from the part before the cut (it counts
+        // as salvaged); the manifest was never reached, so no row left it out.
+        {"partial.odf", [] { return std::optional<std::string>(CutInsideTheFormula()); }, true,
+         "partial", 2, 0},
     };
 }
 
