@@ -181,7 +181,7 @@ class PrefixWalk {
             return SkipPast(4, "-->");
         }
         if (Starts("<![CDATA[")) {
-            return Inside() && CData();
+            return Inside() && SkipPast(9, "]]>");
         }
         if (Starts("<!DOCTYPE")) {
             return !rootSeen_ && DocType();
@@ -213,7 +213,8 @@ class PrefixWalk {
         return true;
     }
 
-    // Skips a processing instruction or comment whose opening is `open` bytes long.
+    // Skips a processing instruction, comment or CDATA section whose opening is `open`
+    // bytes long.
     bool SkipPast(std::size_t open, std::string_view end) {
         const std::size_t found = text_.find(end, at_ + open);
         if (found == std::string_view::npos) {
@@ -227,23 +228,6 @@ class PrefixWalk {
             i += length;
         }
         at_ = found + end.size();
-        Commit();
-        return true;
-    }
-
-    bool CData() {
-        const std::size_t found = text_.find("]]>", at_);
-        if (found == std::string_view::npos) {
-            return false;
-        }
-        for (std::size_t i = at_; i < found;) {
-            const std::size_t length = CharLength(text_, i);
-            if (length == 0) {
-                return false;
-            }
-            i += length;
-        }
-        at_ = found + 3;
         Commit();
         return true;
     }
