@@ -1,6 +1,6 @@
-# Sourced by the scripts that start the real program. The program allows one instance
-# per machine (a lock file in /tmp) and xvfb-run -a picks displays by lock files in
-# /tmp too, so runs of other test suites on the same machine could refuse or disturb
+# Sourced by the scripts that start the real program. xvfb-run -a picks displays by
+# lock files in /tmp, and the program falls back to a lock folder under the temporary
+# folder, so runs of other test suites on the same machine could refuse or disturb
 # ours. Where the system allows it (root), the script runs again in its own mount and
 # network namespaces, with a private /tmp and private X display sockets.
 if [ -z "${QFF_PRIVATE_TMP:-}" ] &&
