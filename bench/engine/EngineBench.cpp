@@ -95,26 +95,27 @@ BENCHMARK(BM_Scan)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
+std::string RawDeflate(const std::string& text, int level) {
+    z_stream s{};
+    deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&s, text.size()), '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    s.avail_in = static_cast<uInt>(text.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
 // A member whose header lies about its sizes (compressed size 0, flag bit 3, as
 // bsdtar writes them) is measured by inflating it during the scan. That must cost no
 // more than inflating it: the scan of such a package against zlib's own inflate of
 // the same stream, best against best within one run.
 void BM_RecoverLyingMember(benchmark::State& state) {
     const auto path = BenchFolder() / "lying-member.odf";
-    static const std::string stream = [] {
-        z_stream s{};
-        const std::string text = XmlLikeText(std::size_t{64} << 20, 7);
-        deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-        std::string out(deflateBound(&s, text.size()), '\0');
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-        s.avail_in = static_cast<uInt>(text.size());
-        s.next_out = reinterpret_cast<Bytef*>(out.data());
-        s.avail_out = static_cast<uInt>(out.size());
-        deflate(&s, Z_FINISH);
-        out.resize(s.total_out);
-        deflateEnd(&s);
-        return out;
-    }();
+    static const std::string stream = RawDeflate(XmlLikeText(std::size_t{64} << 20, 7), 6);
     {
         std::string header("PK\3\4\x14\0\x08\0\x08\0\0\0\0\0", 14);
         header += std::string(8, '\0');          // CRC 0, compressed size 0
@@ -196,20 +197,6 @@ const Realistic& RealisticPackage() {
         return r;
     }();
     return realistic;
-}
-
-std::string RawDeflate(const std::string& text, int level) {
-    z_stream s{};
-    deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&s, text.size()), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    s.avail_in = static_cast<uInt>(text.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
 }
 
 // zlib alone: inflate every member from memory into memory.
