@@ -11,7 +11,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp" "$work/run" "$work/config"
 chmod 700 "$work/run"
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work"
+# The real program on the X server, whatever platform the calling environment asked for.
+export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work" \
+    QT_QPA_PLATFORM=xcb
 printf 'not really a package' > "$work/a.odf"
 printf 'not really a package' > "$work/b.odf"
 
