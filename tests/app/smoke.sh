@@ -4,15 +4,8 @@
 # close it cleanly: exit code 0 and the workspace gone.
 #   smoke.sh <program>
 set -euo pipefail
-source "$(dirname "$0")/private_tmp.sh"
+source "$(dirname "$0")/real_program_env.sh"
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tmp" "$work/run" "$work/config"
-chmod 700 "$work/run"
-# The real program on the X server, whatever platform the calling environment asked for.
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work" \
-    QT_QPA_PLATFORM=xcb
 mkdir -p "$TMPDIR/VivUvud/leftover.odf0"
 
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '

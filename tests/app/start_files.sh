@@ -5,15 +5,8 @@
 # per listed file, in the order given (a.odf0, b.odf1).
 #   start_files.sh <program>
 set -euo pipefail
-source "$(dirname "$0")/private_tmp.sh"
+source "$(dirname "$0")/real_program_env.sh"
 program=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tmp" "$work/run" "$work/config"
-chmod 700 "$work/run"
-# The real program on the X server, whatever platform the calling environment asked for.
-export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work" \
-    QT_QPA_PLATFORM=xcb
 printf 'not really a package' > "$work/a.odf"
 printf 'not really a package' > "$work/b.odf"
 
