@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <regex>
 
 #include "PackageFixture.h"
 #include "RunFix.h"
@@ -228,13 +227,30 @@ const char* const kWriterDamages[] = {
     "content-cut-inside",
 };
 
-// The texts of the token elements of an exported formula, in order.
+// The texts of the token elements (mi, mn, mo, mtext, with or without a namespace
+// prefix) of an exported formula, in order. Read by hand: std::regex draws a false
+// "may be used uninitialized" from the compiler in sanitizer builds.
 std::vector<std::string> Tokens(const std::string& mathml) {
-    static const std::regex token("<(?:[A-Za-z]+:)?(mi|mn|mo|mtext)(?:\\s[^>]*)?>([^<]*)<");
     std::vector<std::string> tokens;
-    for (auto it = std::sregex_iterator(mathml.begin(), mathml.end(), token);
-         it != std::sregex_iterator(); ++it) {
-        tokens.push_back((*it)[2]);
+    for (std::size_t at = mathml.find('<'); at != std::string::npos;
+         at = mathml.find('<', at + 1)) {
+        const std::size_t close = mathml.find('>', at);
+        if (close == std::string::npos) {
+            break;
+        }
+        std::string name = mathml.substr(at + 1, close - at - 1);
+        name = name.substr(0, name.find_first_of(" \t\r\n"));
+        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
+            name = name.substr(colon + 1);
+        }
+        if (name != "mi" && name != "mn" && name != "mo" && name != "mtext") {
+            continue;
+        }
+        const std::size_t end = mathml.find('<', close);
+        if (end == std::string::npos) {
+            break;
+        }
+        tokens.push_back(mathml.substr(close + 1, end - close - 1));
     }
     return tokens;
 }
