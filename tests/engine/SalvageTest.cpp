@@ -31,14 +31,6 @@ const std::string kFormula =
     "</mfrac></mrow><annotation encoding=\"StarMath 5.0\">x = {-b +- sqrt{b^2 - 4ac}} over "
     "{2a}</annotation></semantics></math>";
 
-Member Make(const std::string& name, const std::string& text, bool deflate = true) {
-    Member m;
-    m.name = name;
-    m.data = ToBytes(text);
-    m.deflate = deflate;
-    return m;
-}
-
 // Whether python's XML parser accepts every file given: the judge is independent of
 // the code that rebuilt them.
 bool WellFormed(const std::vector<std::filesystem::path>& files, std::string* why) {
@@ -122,8 +114,8 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
         SCOPED_TRACE(c.label);
         ZipBuilder zip;
         zip.Junk(2, 0x00);  // junk in front too: the header at position 2 is found
-        zip.Add(Make("mimetype", std::string(kFormulaMimetype), false));
-        Member content = Make("content.xml", kFormula);
+        zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+        Member content = TextMember("content.xml", kFormula);
         c.lie(content);
         zip.Add(content);
         if (c.descriptorAfter) {
@@ -131,7 +123,7 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
             zip.Descriptor(Crc32(content.data), static_cast<std::uint32_t>(stream.size()),
                            static_cast<std::uint32_t>(kFormula.size()));
         }
-        zip.Add(Make("styles.xml", "<styles/>"));
+        zip.Add(TextMember("styles.xml", "<styles/>"));
         const ExtractSummary summary = Repair(zip.Data());
         EXPECT_EQ(Body(), kFormula);
         EXPECT_EQ(summary.formula, FormulaSource::kOwn);
@@ -144,7 +136,7 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
 
 TEST_F(RepairRoad, DescriptorThatContradictsTheStreamStillLeavesTheMemberOut) {
     ZipBuilder zip;
-    Member content = Make("styles.xml", std::string(400, 's'));
+    Member content = TextMember("styles.xml", std::string(400, 's'));
     content.flags = 0x0008;
     content.crc = 0;
     content.compressedSize = 0;
@@ -163,14 +155,14 @@ TEST_F(RepairRoad, FolderEntriesMakeFoldersOnlyWhateverTheirMethodAndSizes) {
         const char* label;
         Member entry;
     };
-    Member deflatedEmpty = Make("META-INF/", "");
-    Member streamed = Make("Pictures/", "");
+    Member deflatedEmpty = TextMember("META-INF/", "");
+    Member streamed = TextMember("Pictures/", "");
     streamed.descriptor = true;
-    Member huge = Make("Thumbnails/", "", false);
+    Member huge = TextMember("Thumbnails/", "", false);
     huge.compressedSize = 0xFFFFFF00;
     huge.uncompressedSize = 0xFFFFFF00;
-    Member withData = Make("Configurations2\\", "folder entries carry no bytes");
-    Member dotted = Make("Pictures/.", "");
+    Member withData = TextMember("Configurations2\\", "folder entries carry no bytes");
+    Member dotted = TextMember("Pictures/.", "");
     const Case cases[] = {
         {"deflated empty stream", deflatedEmpty},
         {"deflated with a descriptor", streamed},
@@ -182,10 +174,10 @@ TEST_F(RepairRoad, FolderEntriesMakeFoldersOnlyWhateverTheirMethodAndSizes) {
         SCOPED_TRACE(c.label);
         ZipBuilder zip;
         zip.Add(c.entry);
-        zip.Add(Make("META-INF/manifest.xml", "<manifest:manifest/>"));
-        zip.Add(Make("Pictures/a.png", "png", false));
-        zip.Add(Make("Thumbnails/thumbnail.png", "thumb", false));
-        zip.Add(Make("Configurations2/x.xml", "<x/>"));
+        zip.Add(TextMember("META-INF/manifest.xml", "<manifest:manifest/>"));
+        zip.Add(TextMember("Pictures/a.png", "png", false));
+        zip.Add(TextMember("Thumbnails/thumbnail.png", "thumb", false));
+        zip.Add(TextMember("Configurations2/x.xml", "<x/>"));
         const ExtractSummary summary = Repair(zip.Data());
         EXPECT_EQ(ReadFile(folder / "Pictures" / "a.png"), "png");
         EXPECT_EQ(ReadFile(folder / "Thumbnails" / "thumbnail.png"), "thumb");
@@ -206,7 +198,7 @@ TEST_F(RepairRoad, GarbledPicturesAreKeptGarbledTextIsLeftOut) {
         {"mimetype", false},          {"Thumbnails/t.PNG", true},
     };
     for (const auto& [name, deflate] : members) {
-        Member m = Make(name, "bytes of " + name + std::string(300, 'q'), deflate);
+        Member m = TextMember(name, "bytes of " + name + std::string(300, 'q'), deflate);
         m.crc = Crc32(m.data) ^ 0x00010000;
         zip.Add(m);
     }
@@ -226,12 +218,12 @@ TEST_F(RepairRoad, GarbledPicturesAreKeptGarbledTextIsLeftOut) {
 
 TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
     ZipBuilder none;
-    none.Add(Make("content.xml", kFormula));
+    none.Add(TextMember("content.xml", kFormula));
     Repair(none.Data());
     EXPECT_EQ(ReadFile(folder / "mimetype"), "application/vnd.oasis.opendocument.formula");
 
     ZipBuilder own;
-    own.Add(Make("mimetype", "application/vnd.oasis.opendocument.text", false));
+    own.Add(TextMember("mimetype", "application/vnd.oasis.opendocument.text", false));
     Repair(own.Data());
     EXPECT_EQ(ReadFile(folder / "mimetype"), "application/vnd.oasis.opendocument.text");
 }
@@ -243,11 +235,11 @@ TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
 Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>& damage,
                      bool streaming) {
     ZipBuilder zip;
-    zip.Add(Make("mimetype", std::string(kFormulaMimetype), false));
-    Member content = Make("content.xml", kFormula);
+    zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+    Member content = TextMember("content.xml", kFormula);
     content.descriptor = streaming;
     zip.Add(content);
-    zip.Add(Make("styles.xml", "<styles/>"));
+    zip.Add(TextMember("styles.xml", "<styles/>"));
     const std::size_t length = ZipBuilder::StoredBytes(content).size();
     damage(zip.Data(), zip.DataOffset(1), length);
     return zip.Data();
@@ -315,7 +307,7 @@ TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ZipBuilder zip;
-        Member content = Make("content.xml", c.text);
+        Member content = TextMember("content.xml", c.text);
         zip.Add(content);
         zip.TruncateTo(zip.DataOffset(0) + c.keep);
         const ExtractSummary summary = Repair(zip.Data());
@@ -327,8 +319,8 @@ TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
 
 TEST_F(RepairRoad, WholeFormulaBodyWinsOverABrokenLaterOne) {
     ZipBuilder zip;
-    zip.Add(Make("content.xml", kFormula));
-    Member broken = Make("content.xml", kFormula);
+    zip.Add(TextMember("content.xml", kFormula));
+    Member broken = TextMember("content.xml", kFormula);
     broken.crc = Crc32(broken.data) ^ 4;
     zip.Add(broken);
     const ExtractSummary summary = Repair(zip.Data());

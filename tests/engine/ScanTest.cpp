@@ -65,14 +65,6 @@ struct ScanCase {
     std::function<void(ZipBuilder&, std::vector<Row>&)> make;
 };
 
-Member Plain(const std::string& name, const std::string& text, bool deflate = true) {
-    Member m;
-    m.name = name;
-    m.data = ToBytes(text);
-    m.deflate = deflate;
-    return m;
-}
-
 Row RowOf(ZipBuilder& zip, std::size_t index, const Member& m, bool crcKnown = true) {
     const Bytes stored = ZipBuilder::StoredBytes(m);
     std::string name = m.name;
@@ -99,7 +91,7 @@ std::uint32_t InflatedLength(Bytes input) {
 void HeaderAt(std::size_t offset, bool expectFound) {
     ZipBuilder zip;
     zip.Junk(offset, 0x50);
-    const Member m = Plain("content.xml", "<math/>", false);
+    const Member m = TextMember("content.xml", "<math/>", false);
     zip.Add(m);
     EntryTable table;
     std::atomic<int> running{1};
@@ -112,27 +104,27 @@ const std::vector<ScanCase>& Cases() {
     static const std::vector<ScanCase> cases = {
         {"SoundPackageSkipsFoldersAndDataSignatures",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member folder = Plain("Pictures/", "", false);
+             Member folder = TextMember("Pictures/", "", false);
              zip.Add(folder);
              // Stored data that holds a complete local header of its own: it is jumped over.
              ZipBuilder inner;
-             inner.Add(Plain("hidden.xml", "never a row"));
-             Member carrier = Plain("Pictures/a.png", ToString(inner.Data()), false);
+             inner.Add(TextMember("hidden.xml", "never a row"));
+             Member carrier = TextMember("Pictures/a.png", ToString(inner.Data()), false);
              zip.Add(carrier);
              rows.push_back(RowOf(zip, 1, carrier));
-             Member content = Plain("content.xml", std::string(400, 'x'));
+             Member content = TextMember("content.xml", std::string(400, 'x'));
              zip.Add(content);
              rows.push_back(RowOf(zip, 2, content));
              zip.Finish();
          }},
         {"DescriptorSuppliesSizesAndCrc",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member a = Plain("content.xml", std::string(300, 'a'));
+             Member a = TextMember("content.xml", std::string(300, 'a'));
              a.descriptor = true;
              a.extra = ToBytes("ex");
              zip.Add(a);
              rows.push_back(RowOf(zip, 0, a));
-             Member b = Plain("styles.xml", "styles styles styles");
+             Member b = TextMember("styles.xml", "styles styles styles");
              b.descriptor = true;
              zip.Add(b);
              rows.push_back(RowOf(zip, 1, b));
@@ -140,43 +132,43 @@ const std::vector<ScanCase>& Cases() {
         // Zero sizes and no descriptor: the stream itself tells where the member ends.
         {"MissingDescriptorIsMeasuredFromTheStreamAndNextMemberIsFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member lost = Plain("lost.xml", "no descriptor follows me");
+             Member lost = TextMember("lost.xml", "no descriptor follows me");
              lost.compressedSize = 0;
              lost.uncompressedSize = 0;
              zip.Add(lost);
              rows.push_back(RowOf(zip, 0, lost));
-             Member next = Plain("next.xml", "found");
+             Member next = TextMember("next.xml", "found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"DescriptorIsNeverBorrowedAcrossAHeader",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member lost = Plain("lost.xml", "sizes unknown");
+             Member lost = TextMember("lost.xml", "sizes unknown");
              lost.compressedSize = 0;
              lost.uncompressedSize = 0;
              zip.Add(lost);
              rows.push_back(RowOf(zip, 0, lost));
-             Member next = Plain("next.xml", "with descriptor");
+             Member next = TextMember("next.xml", "with descriptor");
              next.descriptor = true;
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"ZeroSizeStoredMemberIsNoRowAndNoSearch",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member empty = Plain("empty.txt", "", false);
+             Member empty = TextMember("empty.txt", "", false);
              zip.Add(empty);
              zip.Descriptor(0, 7, 7);
-             Member next = Plain("next.xml", "found");
+             Member next = TextMember("next.xml", "found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"EmptyNamesGiveNoRow",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member noName = Plain("", "data without a name");
+             Member noName = TextMember("", "data without a name");
              zip.Add(noName);
-             Member zeroFirst = Plain(std::string("\0abc", 4), "data");
+             Member zeroFirst = TextMember(std::string("\0abc", 4), "data");
              zip.Add(zeroFirst);
-             Member cut = Plain(std::string("cut\0off", 7), "name ends at zero");
+             Member cut = TextMember(std::string("cut\0off", 7), "name ends at zero");
              zip.Add(cut);
              Row row = RowOf(zip, 2, cut);
              row.name = "cut";
@@ -184,7 +176,7 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"NamesAreLatin1WithBackslashes",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("Pictures/caf\xE9/\xC3\xA9.png", "picture");
+             Member m = TextMember("Pictures/caf\xE9/\xC3\xA9.png", "picture");
              zip.Add(m);
              Row row = RowOf(zip, 0, m);
              row.name = "Pictures\\caf\xC3\xA9\\\xC3\x83\xC2\xA9.png";
@@ -192,8 +184,8 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"TwoHeadersWithOneNameGiveTwoRows",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member first = Plain("content.xml", "first");
-             Member second = Plain("content.xml", "second version");
+             Member first = TextMember("content.xml", "first");
+             Member second = TextMember("content.xml", "second version");
              zip.Add(first);
              zip.Add(second);
              rows.push_back(RowOf(zip, 0, first));
@@ -201,11 +193,11 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"CompressedSizePastTheEndIsMeasuredFromTheStream",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member huge = Plain("huge.xml", "small data");
+             Member huge = TextMember("huge.xml", "small data");
              huge.compressedSize = 0x7FFFFFF0;
              zip.Add(huge);
              rows.push_back(RowOf(zip, 0, huge));
-             Member next = Plain("next.xml", "still found");
+             Member next = TextMember("next.xml", "still found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
@@ -213,9 +205,9 @@ const std::vector<ScanCase>& Cases() {
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              // Stored member with sizes 0: the walk goes through its data.
              ZipBuilder inner;
-             Member hidden = Plain("hidden.xml", "inside");
+             Member hidden = TextMember("hidden.xml", "inside");
              inner.Add(hidden);
-             Member outer = Plain("outer.bin", ToString(inner.Data()), false);
+             Member outer = TextMember("outer.bin", ToString(inner.Data()), false);
              outer.compressedSize = 0;
              outer.uncompressedSize = 0;
              zip.Add(outer);
@@ -226,36 +218,36 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"HeaderOverlappingTheLastThreeDataBytesIsFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member first = Plain("a.bin", "0123456789", false);
+             Member first = TextMember("a.bin", "0123456789", false);
              zip.Add(first);
              rows.push_back(RowOf(zip, 0, first));
              // The next header starts 3 bytes before the end of a's data.
              zip.TruncateTo(zip.Size() - 3);
-             Member second = Plain("b.xml", "overlap");
+             Member second = TextMember("b.xml", "overlap");
              zip.Add(second);
              rows.push_back(RowOf(zip, 1, second));
          }},
         {"HeaderOverlappingFourDataBytesIsNotFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member first = Plain("a.bin", "0123456789", false);
+             Member first = TextMember("a.bin", "0123456789", false);
              zip.Add(first);
              rows.push_back(RowOf(zip, 0, first));
              zip.TruncateTo(zip.Size() - 4);
-             zip.Add(Plain("b.xml", "hidden by the jump"));
+             zip.Add(TextMember("b.xml", "hidden by the jump"));
          }},
         {"CrcUnknownWhenFlagBit3SetWithSizesInHeader",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", "sizes here, crc elsewhere");
+             Member m = TextMember("content.xml", "sizes here, crc elsewhere");
              m.flags = 0x0008;
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m, false));
          }},
         {"HeaderCutOffByTheEndReadsZeros",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", "whole member");
+             Member m = TextMember("content.xml", "whole member");
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m));
-             Member cut = Plain("cut-name.xml", "gone");
+             Member cut = TextMember("cut-name.xml", "gone");
              zip.Add(cut);
              zip.TruncateTo(zip.Size() - RawDeflate(cut.data).size() - 9);  // keeps "cut"
              rows.push_back({"cut", static_cast<std::uint32_t>(RawDeflate(cut.data).size()), 4,
@@ -263,18 +255,18 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"DuplicatedDescriptorsGiveTheFirstOne",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", std::string(500, 'd'));
+             Member m = TextMember("content.xml", std::string(500, 'd'));
              m.descriptor = true;
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m));
              zip.Descriptor(1, 2, 3);  // a stray second descriptor
-             Member next = Plain("next.xml", "after the stray descriptor");
+             Member next = TextMember("next.xml", "after the stray descriptor");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"NameLengthPastTheEnd",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", "short file");
+             Member m = TextMember("content.xml", "short file");
              m.nameLength = 60000;
              zip.Add(m);
              // The name runs to the end of the file: every byte after the header is in it.
@@ -302,7 +294,7 @@ const std::vector<ScanCase>& Cases() {
              zip.Junk(1000, 'P');
              zip.Raw("PK");
              zip.Junk(5, 'P');
-             Member m = Plain("content.xml", "after many P");
+             Member m = TextMember("content.xml", "after many P");
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m));
              zip.Junk(700, 'P');
@@ -311,7 +303,7 @@ const std::vector<ScanCase>& Cases() {
         // stored, delimited by its descriptor) and the walk resumes right after it.
         {"BsdtarStyleRealSizeCompressedSizeZero",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", std::string(700, 'b') + "tail");
+             Member m = TextMember("content.xml", std::string(700, 'b') + "tail");
              m.flags = 0x0008;
              m.crc = 0;
              m.compressedSize = 0;
@@ -319,32 +311,32 @@ const std::vector<ScanCase>& Cases() {
              const Bytes stream = ZipBuilder::StoredBytes(m);
              zip.Descriptor(Crc32(m.data), static_cast<std::uint32_t>(stream.size()), 704);
              rows.push_back(RowOf(zip, 0, m));
-             Member next = Plain("styles.xml", "after the lying member");
+             Member next = TextMember("styles.xml", "after the lying member");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"CompressedSizeRightUncompressedSizeZero",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", std::string(500, 'c'));
+             Member m = TextMember("content.xml", std::string(500, 'c'));
              m.uncompressedSize = 0;
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m));
          }},
         {"DescriptorSizesThatCannotBeRight",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", std::string(600, 'd'));
+             Member m = TextMember("content.xml", std::string(600, 'd'));
              m.descriptor = true;
              m.compressedSize = 0xFFFFFF00;  // in the descriptor
              zip.Add(m);
              rows.push_back(RowOf(zip, 0, m));
-             Member next = Plain("next.xml", "found after it");
+             Member next = TextMember("next.xml", "found after it");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"EverySizeFieldAllOnes",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              for (const char* name : {"a.xml", "b.xml", "c.xml"}) {
-                 Member m = Plain(name, std::string("text of ") + name);
+                 Member m = TextMember(name, std::string("text of ") + name);
                  m.compressedSize = 0xFFFFFFFF;
                  m.uncompressedSize = 0xFFFFFFFF;
                  zip.Add(m);
@@ -353,9 +345,9 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"StreamEndsBeforeItsSizeWithAHeaderInside",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member first = Plain("content.xml", std::string(400, 'e'));
+             Member first = TextMember("content.xml", std::string(400, 'e'));
              const Bytes firstStream = ZipBuilder::StoredBytes(first);
-             Member second = Plain("styles.xml", "inside the claimed data");
+             Member second = TextMember("styles.xml", "inside the claimed data");
              // first claims its own stream and all of second.
              first.compressedSize = static_cast<std::uint32_t>(firstStream.size() + 30 + 10 +
                                                                RawDeflate(second.data).size());
@@ -366,7 +358,7 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"StreamEndsBeforeItsSizeWithNoHeaderInsideIsTrusted",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member first = Plain("content.xml", std::string(400, 'f'));
+             Member first = TextMember("content.xml", std::string(400, 'f'));
              first.compressedSize =
                  static_cast<std::uint32_t>(ZipBuilder::StoredBytes(first).size() + 20);
              zip.Add(first);
@@ -381,7 +373,7 @@ const std::vector<ScanCase>& Cases() {
              const std::string text =
                  "application/vnd.oasis.opendocument.formula" + std::string("PK\x07\x08", 4) +
                  std::string(12, '\x01') + "more";
-             Member m = Plain("mimetype", text, false);
+             Member m = TextMember("mimetype", text, false);
              m.flags = 0x0008;
              m.crc = 0;
              m.compressedSize = 0;
@@ -390,24 +382,24 @@ const std::vector<ScanCase>& Cases() {
              zip.Descriptor(Crc32(m.data), static_cast<std::uint32_t>(text.size()),
                             static_cast<std::uint32_t>(text.size()));
              rows.push_back(RowOf(zip, 0, m));
-             Member next = Plain("content.xml", "next member");
+             Member next = TextMember("content.xml", "next member");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"StoredStreamingMemberWithoutItsDescriptorGivesNoRow",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("Thumbnails/thumbnail.png", "png bytes", false);
+             Member m = TextMember("Thumbnails/thumbnail.png", "png bytes", false);
              m.flags = 0x0008;
              m.compressedSize = 0;
              m.uncompressedSize = 0;
              zip.Add(m);
-             Member next = Plain("content.xml", "still found");
+             Member next = TextMember("content.xml", "still found");
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
         {"BrokenStreamWithOneSizeZeroIsCutShort",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             Member m = Plain("content.xml", std::string(2000, 'g'));
+             Member m = TextMember("content.xml", std::string(2000, 'g'));
              m.compressedSize = 0;
              zip.Add(m);
              // Cut the file inside the stream: nothing after it.
@@ -457,7 +449,7 @@ TEST(ScanPositions, HeaderAtEveryPositionIsFound) {
 
 TEST(ScanPositions, ClearedFlagBeforeTheFirstPositionGivesNoRows) {
     ZipBuilder zip;
-    zip.Add(Plain("content.xml", "x"));
+    zip.Add(TextMember("content.xml", "x"));
     EntryTable table;
     std::atomic<int> stopped{0};
     MemorySource source(zip.Data(), zip.Size());
@@ -550,7 +542,7 @@ TEST_F(ScanPackageTest, FileThatCannotBeOpenedShowsTheSystemTextAndNoLine) {
 
 TEST_F(ScanPackageTest, StoppedScanStillWritesItsClosingLines) {
     ZipBuilder zip;
-    zip.Add(Plain("content.xml", "never reached"));
+    zip.Add(TextMember("content.xml", "never reached"));
     zip.WriteTo(dir / "a.odf");
     running = 0;
     EXPECT_TRUE(ScanPackage(dir / "a.odf", table, running, host));
@@ -562,8 +554,8 @@ TEST_F(ScanPackageTest, StoppedScanStillWritesItsClosingLines) {
 TEST_F(ScanPackageTest, ScansAFileOnDisk) {
     ZipBuilder zip;
     zip.Junk(5);
-    zip.Add(Plain("content.xml", "on disk"));
-    zip.Add(Plain("Pictures/1.png", "png", false));
+    zip.Add(TextMember("content.xml", "on disk"));
+    zip.Add(TextMember("Pictures/1.png", "png", false));
     zip.WriteTo(dir / "a.odf");
     EXPECT_TRUE(ScanPackage(dir / "a.odf", table, running, host));
     ASSERT_EQ(table.size(), 2u);

@@ -15,6 +15,14 @@ std::string ToString(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+Member TextMember(const std::string& name, const std::string& text, bool deflate) {
+    Member m;
+    m.name = name;
+    m.data = ToBytes(text);
+    m.deflate = deflate;
+    return m;
+}
+
 Bytes RawDeflate(const Bytes& data, int level) {
     z_stream s{};
     deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);

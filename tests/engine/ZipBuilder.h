@@ -29,6 +29,9 @@ struct Member {
     std::optional<std::uint16_t> nameLength;  // overrides the real length
 };
 
+// A member holding text, deflated unless told otherwise; everything else is computed.
+Member TextMember(const std::string& name, const std::string& text, bool deflate = true);
+
 // Writes damaged or sound packages byte by byte so that a test can put each fault
 // exactly where it wants it.
 class ZipBuilder {

@@ -15,14 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Member Make(const std::string& name, const std::string& text, bool deflate = true) {
-    Member m;
-    m.name = name;
-    m.data = ToBytes(text);
-    m.deflate = deflate;
-    return m;
-}
-
 // A formula body with a comment, a CDATA section and an entity after its first tokens.
 const std::string kBody =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -35,7 +27,7 @@ const std::string kBody =
 // (searched from the end of the first tokens), plus `extra` bytes.
 Bytes StoredBodyCutAfter(const std::string& marker, std::size_t extra) {
     ZipBuilder zip;
-    zip.Add(Make("content.xml", kBody, false));
+    zip.Add(TextMember("content.xml", kBody, false));
     const std::size_t at = kBody.find(marker) + marker.size() + extra;
     zip.TruncateTo(zip.DataOffset(0) + at);
     return zip.Data();
@@ -52,8 +44,8 @@ const std::vector<Shape>& Shapes() {
          [] {
              ZipBuilder zip;
              for (const Member& base :
-                  {Make("content.xml", kBody), Make("styles.xml", "<s/>"),
-                   Make("Pictures/a.png", "png", false), Make("META-INF/", "")}) {
+                  {TextMember("content.xml", kBody), TextMember("styles.xml", "<s/>"),
+                   TextMember("Pictures/a.png", "png", false), TextMember("META-INF/", "")}) {
                  Member m = base;
                  m.compressedSize = 0xFFFFFFFF;
                  m.uncompressedSize = 0xFFFFFFFF;
@@ -64,7 +56,7 @@ const std::vector<Shape>& Shapes() {
         {"StreamThatNeverEndsBeforeTheEndOfTheFile",
          [] {
              ZipBuilder zip;
-             Member m = Make("content.xml", "");
+             Member m = TextMember("content.xml", "");
              m.compressedSize = 0;
              m.uncompressedSize = 5000;
              zip.Add(m);
@@ -76,33 +68,33 @@ const std::vector<Shape>& Shapes() {
         {"StreamThatEndsAfterOneByte",
          [] {
              ZipBuilder zip;
-             Member m = Make("content.xml", "");
+             Member m = TextMember("content.xml", "");
              m.compressedSize = 0;
              m.uncompressedSize = 900;
              zip.Add(m);
              zip.Raw(Bytes{0x03, 0x00});  // a final empty block
              zip.Junk(50, 0x11);
-             zip.Add(Make("styles.xml", "<found/>"));
+             zip.Add(TextMember("styles.xml", "<found/>"));
              return zip.Data();
          }},
         {"DescriptorSizesDisagreeWithTheStream",
          [] {
              ZipBuilder zip;
-             Member m = Make("content.xml", kBody);
+             Member m = TextMember("content.xml", kBody);
              m.descriptor = true;
              m.compressedSize = 5;
              m.uncompressedSize = 0x00FFFFFF;
              zip.Add(m);
-             zip.Add(Make("styles.xml", "<after/>"));
+             zip.Add(TextMember("styles.xml", "<after/>"));
              return zip.Data();
          }},
         {"FolderEntryWithAHugeSize",
          [] {
              ZipBuilder zip;
-             Member folder = Make("META-INF/", "");
+             Member folder = TextMember("META-INF/", "");
              folder.compressedSize = 0xFFFFFFF0;
              zip.Add(folder);
-             zip.Add(Make("META-INF/manifest.xml", "<manifest:manifest/>"));
+             zip.Add(TextMember("META-INF/manifest.xml", "<manifest:manifest/>"));
              return zip.Data();
          }},
         {"BodyCutAfterItsFirstByte", [] { return StoredBodyCutAfter("<", 0); }},
@@ -115,7 +107,7 @@ const std::vector<Shape>& Shapes() {
         {"BodyThatIsNotXml",
          [] {
              ZipBuilder zip;
-             Member m = Make("content.xml", std::string(5000, '\x01') + "<mi>x</mi>", false);
+             Member m = TextMember("content.xml", std::string(5000, '\x01') + "<mi>x</mi>", false);
              zip.Add(m);
              zip.TruncateTo(zip.Size() - 100);
              return zip.Data();
