@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "DestinationCases.h"
 #include "JobScenario.h"
 #include "jobs/SaveJob.h"
 
@@ -200,34 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, 1, 2, 3, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct FolderCase {
-    const char* name;
-    std::string folder;
-    bool relative;  // typed relative to the working folder
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class FinalNotice : public ::testing::TestWithParam<FolderCase> {};
 
 // Folder names that broke the link: a quote ended the address early, "&lt;" showed as
 // "<", and blanks, "%" and line feeds reached the opener as they were.
 TEST_P(FinalNotice, LinksExactlyTheFolderAndShowsItAsTyped) {
-    const FolderCase& c = GetParam();
     JobScenario s;
-    const fs::path folder = s.dir() / c.folder;
-    ASSERT_TRUE(fs::create_directory(folder));
     // A relative destination is read against the working folder, here the scenario's.
-    struct WorkingFolder {
-        fs::path saved = fs::current_path();
-        ~WorkingFolder() { fs::current_path(saved); }
-    } restore;
-    if (c.relative) {
-        fs::current_path(s.dir());
-    }
-    const std::string typed = c.relative ? c.folder : folder.string();
+    const TypedDestination destination(s.dir(), GetParam());
+    ASSERT_TRUE(destination.Made());
+    const fs::path& folder = destination.Folder();
+    const std::string& typed = destination.Typed();
     s.view.notices.clear();
     const int result = s.Save(typed);
     ASSERT_EQ(s.view.notices.size(), 1u);
@@ -236,17 +220,8 @@ TEST_P(FinalNotice, LinksExactlyTheFolderAndShowsItAsTyped) {
     EXPECT_EQ(result, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, FinalNotice,
-    ::testing::Values(
-        FolderCase{"GreaterThan", "a>b", false}, FolderCase{"Apostrophe", "John's files", false},
-        FolderCase{"ApostropheAndGreaterThan", "it's a>b folder", false},
-        FolderCase{"DoubleQuote", "x\"y", false}, FolderCase{"EntityText", "a&lt;b", false},
-        FolderCase{"AmpersandAndLessThan", "a&b<c", false}, FolderCase{"Percent", "100%", false},
-        FolderCase{"Blank", "a b", false}, FolderCase{"LineFeed", "a\nb", false},
-        FolderCase{"Tab", "a\tb", false}, FolderCase{"NonAscii", "Z\xC3\xBCrich", false},
-        FolderCase{"Relative", "rel out", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, FinalNotice, ::testing::ValuesIn(FolderCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveJob, StartAndEndSwitchControlsLikeTheView) {
     JobScenario s;

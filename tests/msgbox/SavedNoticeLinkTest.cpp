@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "BoxDriver.h"
+#include "DestinationCases.h"
 #include "JobScenario.h"
 #include "htmlbox/HtmlEntities.h"
 #include "htmlbox/HtmlTokenizer.h"
@@ -77,32 +78,15 @@ bool ClickTheLink(CPPMessageBoxTemplate& box) {
     return false;
 }
 
-struct FolderCase {
-    const char* name;
-    std::string folder;
-    bool relative;  // typed relative to the working folder
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class SavedNotice : public ::testing::TestWithParam<FolderCase> {};
+class SavedNotice : public ::testing::TestWithParam<test::FolderCase> {};
 
 TEST_P(SavedNotice, ShowsTheFolderAndOpensExactlyIt) {
     SetMessageBeepHandler([](std::uint32_t) {});
-    const FolderCase& c = GetParam();
     test::JobScenario s;
-    const fs::path folder = s.dir() / c.folder;
-    ASSERT_TRUE(fs::create_directory(folder));
-    struct WorkingFolder {
-        fs::path saved = fs::current_path();
-        ~WorkingFolder() { fs::current_path(saved); }
-    } restore;
-    if (c.relative) {
-        fs::current_path(s.dir());
-    }
-    const std::string typed = c.relative ? c.folder : folder.string();
+    const test::TypedDestination destination(s.dir(), GetParam());
+    ASSERT_TRUE(destination.Made());
+    const fs::path& folder = destination.Folder();
+    const std::string& typed = destination.Typed();
     ASSERT_EQ(s.Save(typed), 1);
     ASSERT_EQ(s.view.notices.size(), 1u);
     const std::string prefix = "view ";
@@ -124,17 +108,8 @@ TEST_P(SavedNotice, ShowsTheFolderAndOpensExactlyIt) {
     EXPECT_EQ(catcher.urls.front().toLocalFile(), QString::fromStdString(folder.string()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, SavedNotice,
-    ::testing::Values(
-        FolderCase{"GreaterThan", "a>b", false}, FolderCase{"Apostrophe", "John's files", false},
-        FolderCase{"ApostropheAndGreaterThan", "it's a>b folder", false},
-        FolderCase{"DoubleQuote", "x\"y", false}, FolderCase{"EntityText", "a&lt;b", false},
-        FolderCase{"AmpersandAndLessThan", "a&b<c", false}, FolderCase{"Percent", "100%", false},
-        FolderCase{"Blank", "a b", false}, FolderCase{"LineFeed", "a\nb", false},
-        FolderCase{"Tab", "a\tb", false}, FolderCase{"NonAscii", "Z\xC3\xBCrich", false},
-        FolderCase{"Relative", "rel out", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Folders, SavedNotice, ::testing::ValuesIn(test::FolderCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qff
