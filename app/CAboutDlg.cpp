@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/CTarnixTransparentStatic.h"
+#include "controls/CTarnixTransparentStatic.h"
 #include "htmlbox/FontCellHeight.h"
 #include "res/Artwork.h"
 #include "res/Version.h"
@@ -12,7 +12,7 @@ namespace qff {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Quillmark Formula Fixer");
+const QString kTitle = QString::fromUtf8(version::kProduct);
 
 }  // namespace
 

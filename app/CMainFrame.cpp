@@ -18,23 +18,24 @@
 #include <algorithm>
 
 #include "app/CAboutDlg.h"
-#include "app/CHyperLink.h"
 #include "app/COrvantaDoc.h"
-#include "app/CSplashScreenEx.h"
 #include "app/Looks.h"
-#include "app/ShowAppMessage.h"
+#include "controls/CHyperLink.h"
+#include "controls/CSplashScreenEx.h"
 #include "engine/EngineHost.h"
+#include "feedback/ShowAppMessage.h"
 #include "res/Artwork.h"
+#include "res/Version.h"
 #include "view/COrvantaView.h"
 
 namespace qff {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Quillmark Formula Fixer");
+const QString kTitle = QString::fromUtf8(version::kProduct);
 
 QSettings FrameSettings() {
-    return QSettings(QStringLiteral("QuillmarkFormulaFixer"), kTitle);
+    return QSettings(QString::fromUtf8(version::kSettingsOrganisation), kTitle);
 }
 
 }  // namespace
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(const Options& options) {
     view_ = new COrvantaView(this, this);
     setCentralWidget(view_);
 
+    CreateActions();
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
@@ -106,7 +108,7 @@ QAction* CMainFrame::MakeAction(const QString& text, const QString& prompt,
     return action;
 }
 
-void CMainFrame::CreateMenus() {
+void CMainFrame::CreateActions() {
     // The key names in the texts are labels; the keys themselves are bound in
     // CreateKeys (Ctrl+O selects files and Ctrl+S saves).
     selectAction_ = MakeAction(QStringLiteral("&Select File(s)\tCtrl+N"),
@@ -125,25 +127,25 @@ void CMainFrame::CreateMenus() {
     saveAction_ = MakeAction(QStringLiteral("Save file(s)"),
                              QStringLiteral("Save repaired .odf file(s)\nSave file(s)"),
                              QStringLiteral("save"));
-    QAction* exitAction = MakeAction(QStringLiteral("E&xit"),
-                                     QStringLiteral("Quit the application\nExit"), QString());
-    QAction* aboutAction = MakeAction(QStringLiteral("&About Quillmark Formula Fixer"),
-                                      QStringLiteral("About  Quillmark Formula Fixer\nAbout"),
-                                      QStringLiteral("about"));
-    QAction* helpAction = MakeAction(QStringLiteral("Software Help"),
-                                     QStringLiteral("Help for  Quillmark Formula Fixer\nHelp"),
-                                     QStringLiteral("help"));
-    QAction* webAction = MakeAction(QStringLiteral("Visit Software WebPage"),
-                                    QStringLiteral("Visit Software WebPage"), QString());
+    exitAction_ = MakeAction(QStringLiteral("E&xit"), QStringLiteral("Quit the application\nExit"),
+                             QString());
+    aboutAction_ = MakeAction(QStringLiteral("&About Quillmark Formula Fixer"),
+                              QStringLiteral("About  Quillmark Formula Fixer\nAbout"),
+                              QStringLiteral("about"));
+    helpAction_ = MakeAction(QStringLiteral("Software Help"),
+                             QStringLiteral("Help for  Quillmark Formula Fixer\nHelp"),
+                             QStringLiteral("help"));
+    webAction_ = MakeAction(QStringLiteral("Visit Software WebPage"),
+                            QStringLiteral("Visit Software WebPage"), QString());
     for (auto [action, name] : {std::pair{selectAction_, "SelectFilesCommand"},
                                 {removeAction_, "RemoveFilesCommand"},
                                 {repairAction_, "RepairFilesCommand"},
                                 {browseAction_, "BrowseFolderCommand"},
                                 {saveAction_, "SaveFilesCommand"},
-                                {exitAction, "ExitCommand"},
-                                {aboutAction, "AboutCommand"},
-                                {helpAction, "HelpCommand"},
-                                {webAction, "WebPageCommand"}}) {
+                                {exitAction_, "ExitCommand"},
+                                {aboutAction_, "AboutCommand"},
+                                {helpAction_, "HelpCommand"},
+                                {webAction_, "WebPageCommand"}}) {
         action->setObjectName(QString::fromLatin1(name));
     }
 
@@ -160,11 +162,13 @@ void CMainFrame::CreateMenus() {
             view_->OnSaveFiles();
         }
     });
-    connect(exitAction, &QAction::triggered, this, &QWidget::close);
-    connect(aboutAction, &QAction::triggered, this, &CMainFrame::OnAppAbout);
-    connect(helpAction, &QAction::triggered, this, &CMainFrame::OnHelpContents);
-    connect(webAction, &QAction::triggered, this, &CMainFrame::OnVisitWebPage);
+    connect(exitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(aboutAction_, &QAction::triggered, this, &CMainFrame::OnAppAbout);
+    connect(helpAction_, &QAction::triggered, this, &CMainFrame::OnHelpContents);
+    connect(webAction_, &QAction::triggered, this, &CMainFrame::OnVisitWebPage);
+}
 
+void CMainFrame::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
     file->addAction(selectAction_);
@@ -175,24 +179,23 @@ void CMainFrame::CreateMenus() {
     file->addAction(browseAction_);
     file->addAction(saveAction_);
     file->addSeparator();
-    file->addAction(exitAction);
+    file->addAction(exitAction_);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("HelpMenu"));
-    help->addAction(aboutAction);
+    help->addAction(aboutAction_);
     help->addSeparator();
-    help->addAction(helpAction);
-    help->addAction(webAction);
-
-    toolBar_ = new QToolBar(QStringLiteral("Standard"), this);
-    toolBar_->setObjectName(QStringLiteral("Standard"));
-    for (QAction* action : {selectAction_, removeAction_, repairAction_, browseAction_, saveAction_,
-                            helpAction, aboutAction}) {
-        toolBar_->addAction(action);
-    }
+    help->addAction(helpAction_);
+    help->addAction(webAction_);
 }
 
 void CMainFrame::CreateToolBar() {
+    toolBar_ = new QToolBar(QStringLiteral("Standard"), this);
+    toolBar_->setObjectName(QStringLiteral("Standard"));
+    for (QAction* action : {selectAction_, removeAction_, repairAction_, browseAction_, saveAction_,
+                            helpAction_, aboutAction_}) {
+        toolBar_->addAction(action);
+    }
     toolBar_->setIconSize(QSize(48, 48));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     toolBar_->setMovable(false);

@@ -69,6 +69,8 @@ class CMainFrame : public QMainWindow, public ViewHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The commands, shared by the menus, the toolbar and the keys.
+    void CreateActions();
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
@@ -95,6 +97,10 @@ class CMainFrame : public QMainWindow, public ViewHost {
     QAction* repairAction_ = nullptr;
     QAction* browseAction_ = nullptr;
     QAction* saveAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
+    QAction* webAction_ = nullptr;
     bool closeApproved_ = false;
     bool closeAfterPass_ = false;
     bool shuttingDown_ = false;

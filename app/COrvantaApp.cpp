@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <csignal>
 
+#include "res/Version.h"
 #include "view/COrvantaView.h"
+#include "view/EngineQtSeam.h"
 
 namespace qff {
 
@@ -23,8 +25,8 @@ extern "C" void OnTerminationSignal(int) {
 }  // namespace
 
 COrvantaApp::COrvantaApp(int& argc, char** argv) : QApplication(argc, argv) {
-    setOrganizationName(QStringLiteral("QuillmarkFormulaFixer"));
-    setApplicationName(QStringLiteral("Quillmark Formula Fixer"));
+    setOrganizationName(QString::fromUtf8(version::kSettingsOrganisation));
+    setApplicationName(QString::fromUtf8(version::kProduct));
     // No display name: the platform would append it to every window title that does
     // not already end with it ("About ... v1.0 — Quillmark Formula Fixer").
     setDesktopFileName(QStringLiteral("quillmark-formula-fixer"));
@@ -39,14 +41,14 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     if (!lock_->Acquire()) {
         if (lock_->AlreadyExisted()) {
             QMessageBox::information(
-                nullptr, QStringLiteral("Quillmark Formula Fixer"),
+                nullptr, QString::fromUtf8(version::kProduct),
                 QStringLiteral("Another instance of application is already running"));
             exitCode_ = 0;
             return false;
         }
         // The guard cannot work here; say so, and let the user work all the same.
-        QMessageBox::warning(nullptr, QStringLiteral("Quillmark Formula Fixer"),
-                             QString::fromStdString(lock_->FailureText()));
+        QMessageBox::warning(nullptr, QString::fromUtf8(version::kProduct),
+                             FromEngineText(lock_->FailureText()));
     }
     setQuitOnLastWindowClosed(true);
     frame_ = new CMainFrame(options);

@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "res/Version.h"
+
 namespace qff::looks {
 
 namespace {
@@ -60,8 +62,8 @@ Look For(int value) {
 }
 
 int ReadStored() {
-    QSettings settings(QStringLiteral("QuillmarkFormulaFixer"),
-                       QStringLiteral("Quillmark Formula Fixer"));
+    QSettings settings(QString::fromUtf8(version::kSettingsOrganisation),
+                       QString::fromUtf8(version::kProduct));
     bool ok = false;
     const int value = settings.value(QStringLiteral("ApplicationLook")).toInt(&ok);
     if (!ok) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "jobs/JobTexts.h"
+#include "jobs/NoticeMarkup.h"
 
 namespace qff {
 
@@ -46,38 +47,7 @@ ConsoleView::ConsoleView(std::vector<std::string> files, std::string destination
 }
 
 std::string ConsoleView::PlainText(const std::string& markup) {
-    std::string out;
-    for (std::size_t i = 0; i < markup.size();) {
-        if (markup.compare(i, 4, "<br>") == 0) {
-            out += '\n';
-            i += 4;
-        } else if (markup[i] == '<') {
-            const std::size_t close = markup.find('>', i);
-            i = close == std::string::npos ? markup.size() : close + 1;
-        } else if (markup[i] == '&') {
-            static const struct {
-                const char* name;
-                char c;
-            } kEntities[] = {{"&lt;", '<'},   {"&gt;", '>'},   {"&amp;", '&'},
-                             {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
-            bool found = false;
-            for (const auto& entity : kEntities) {
-                const std::string name = entity.name;
-                if (markup.compare(i, name.size(), name) == 0) {
-                    out += entity.c;
-                    i += name.size();
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) {
-                out += markup[i++];
-            }
-        } else {
-            out += markup[i++];
-        }
-    }
-    return out;
+    return markup::PlainText(markup);
 }
 
 void ConsoleView::Write(std::FILE* stream, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 
 #include "feedback/CallOnOwnThread.h"
+#include "htmlbox/ColorRef.h"
 
 namespace qff {
 
@@ -35,8 +36,7 @@ ActivityLog::ActivityLog(QWidget* parent) : QTextEdit(parent) {
 }
 
 QColor ActivityLog::ColourFromColorRef(std::uint32_t colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
+    return ToQColor(colour);
 }
 
 void ActivityLog::AppendLogLine(const QString& text, std::uint32_t colour) {

@@ -1,4 +1,4 @@
-# The HTML message box and the application's notices, on top of the renderer.
+# The HTML message box, on top of the renderer.
 add_library(qff_messagebox STATIC)
 target_sources(qff_messagebox PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AreaStyle.cpp
@@ -18,8 +18,6 @@ target_sources(qff_messagebox PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MessageBoxParams.h
     ${CMAKE_CURRENT_LIST_DIR}/MessageBoxText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MessageBoxText.h
-    ${CMAKE_CURRENT_LIST_DIR}/ShowAppMessage.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShowAppMessage.h
     ${CMAKE_CURRENT_LIST_DIR}/ShowHtmlMessageBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShowHtmlMessageBox.h
 )

@@ -103,7 +103,9 @@ QString EscapeHtmlText(const QString& text) {
         if (c == QLatin1Char('<')) {
             out += QStringLiteral("&lt;");
         } else if (c == QLatin1Char('&')) {
-            out += QStringLiteral("&amp;");
+            // Not "&amp;": entities are replaced one after another, so "&amp;lt;" would
+            // show as "<". An empty tag, which the renderer drops, ends the "&" instead.
+            out += QStringLiteral("&<>");
         } else {
             out += c;
         }

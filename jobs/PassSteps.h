@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+
+#include "engine/RepairWorkspace.h"
 #include "jobs/JobView.h"
 
 namespace qff {
@@ -16,6 +19,13 @@ inline void ShowProgressRowsAndStartTotal(JobView& view, bool fileRow, int count
     view.ResetTotalEstimate();
     view.SetTotalRange(count);
     view.SetTotalPosition(0);
+}
+
+// Wipes a working folder. The preview is blanked first: nothing may hold a salvaged
+// picture open while the folders go.
+inline void BlankPreviewAndWipe(JobView& view, const std::filesystem::path& folder) {
+    view.ShowPreview(JobView::PreviewState::Picture);
+    WipeFolder(folder);
 }
 
 // Hides both progress rows.

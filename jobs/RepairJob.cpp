@@ -21,9 +21,7 @@ void RepairJob::Start() {
     const fs::path root = CurrentWorkspaceRoot(params_.workspaceRoot);
     std::error_code ec;
     if (fs::is_directory(root, ec)) {
-        // Nothing may hold a salvaged picture open while the folders go.
-        view.ShowPreview(JobView::PreviewState::Picture);
-        WipeFolder(root);
+        BlankPreviewAndWipe(view, root);
     }
     view.SetFlag(JobView::Flag::ListRepaired, true);
     view.ShowPreview(JobView::PreviewState::NotRepaired);

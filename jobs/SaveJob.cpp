@@ -9,6 +9,7 @@
 #include "engine/WritePackage.h"
 #include "jobs/JobTexts.h"
 #include "jobs/JobView.h"
+#include "jobs/NoticeMarkup.h"
 #include "jobs/PassSteps.h"
 
 namespace qff {
@@ -17,24 +18,6 @@ namespace fs = std::filesystem;
 using namespace jobtext;
 
 namespace {
-
-// The destination's text in the final notice, which is markup: "<" becomes "&lt;", and
-// "&" is cut off from what follows by an empty tag, which the renderer drops. "&amp;"
-// would not do: entities are replaced one after another, so a folder named "a&lt;b"
-// would come out of "&amp;lt;" as "a<b".
-std::string EscapeMarkup(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '&') {
-            out += "&<>";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The destination as a file:// address of the absolute folder, for the notice's link.
 // Every byte outside A-Z a-z 0-9 / . _ ~ - is percent-encoded: the markup ends an
@@ -130,7 +113,7 @@ int SaveJob::Run() {
     view.Relayout();
 
     view.ShowViewMessage(
-        kSavedNotice + "'" + FolderAddress(typed) + "'>" + EscapeMarkup(typed) + "</a>",
+        kSavedNotice + "'" + FolderAddress(typed) + "'>" + markup::Escape(typed) + "</a>",
         kMbIconInformation);
     return 1;
 }

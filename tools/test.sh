@@ -8,7 +8,7 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 # Every option is set, never left to the cache: tools/start.sh configures the same build/
 # without tests. A run that finds no test fails (--no-tests=error) instead of passing.
-parts="engine;jobs;cli;htmlbox;feedback;view;app"
+parts="engine;jobs;cli;htmlbox;feedback;controls;view;app"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
     -DQFF_PARTS="$parts" -DQFF_SANITIZE= -DQFF_FUZZ=OFF -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=ON
 cmake --build build

@@ -16,16 +16,17 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CXEditPrompt.h"
 #include "engine/RepairWorkspace.h"
 #include "feedback/ActivityLog.h"
 #include "feedback/CEstProgressCtrl.h"
 #include "feedback/HintBox.h"
 #include "htmlbox/FontCellHeight.h"
+#include "jobs/PassSteps.h"
 #include "res/Artwork.h"
 #include "view/CPictureBox.h"
-#include "view/PathText.h"
+#include "view/EngineQtSeam.h"
 #include "view/ViewHost.h"
 #include "view/ViewJobBridge.h"
 #include "view/ViewLayout.h"
@@ -88,8 +89,7 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
     media_->setChecked(true);
     if (IsOwnFolder(WorkspaceRoot())) {
         // Left over from an earlier run.
-        preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(WorkspaceRoot());
+        BlankPreviewAndWipe(WorkspaceRoot());
     }
     selectButton_->setEnabled(true);
     SetSelectEnabled(true);
@@ -277,10 +277,94 @@ void COrvantaView::EnableSaveGroup(bool enable) {
 }
 
 void COrvantaView::ShowProgressRows(bool show) {
-    fileLabel_->setVisible(show);
-    totalLabel_->setVisible(show);
-    fileBar_->setVisible(show);
-    totalBar_->setVisible(show);
+    ShowProgressRow(JobView::Bar::File, show);
+    ShowProgressRow(JobView::Bar::Total, show);
+}
+
+CEstProgressCtrl* COrvantaView::BarOf(JobView::Bar bar) const {
+    return bar == JobView::Bar::File ? fileBar_ : totalBar_;
+}
+
+void COrvantaView::ShowProgressRow(JobView::Bar bar, bool show) {
+    (bar == JobView::Bar::File ? fileLabel_ : totalLabel_)->setVisible(show);
+    BarOf(bar)->setVisible(show);
+}
+
+void COrvantaView::ResetBarEstimate(JobView::Bar bar) {
+    BarOf(bar)->ResetEstimate();
+}
+
+void COrvantaView::SetBarRange(JobView::Bar bar, int upper) {
+    BarOf(bar)->SetRange(0, upper);
+}
+
+void COrvantaView::SetBarPosition(JobView::Bar bar, int position) {
+    BarOf(bar)->SetPos(position);
+}
+
+void COrvantaView::AppendLogLine(const QString& text, const QColor& colour) {
+    log_->AppendLogLine(text, colour);
+}
+
+void COrvantaView::SetLogText(const QString& text) {
+    log_->SetLogText(text);
+}
+
+void COrvantaView::ShowHint(HintBox::Hint hint) {
+    hint_->ShowHint(hint);
+}
+
+void COrvantaView::ShowPreviewState(PreviewState state) {
+    preview_->ShowPreview(QString(), state);
+}
+
+int COrvantaView::RowCount() const {
+    return fileList_->GetItemCount();
+}
+
+QString COrvantaView::RowText(int row) const {
+    return fileList_->GetItemText(row);
+}
+
+int COrvantaView::RowMark(int row) const {
+    return static_cast<int>(fileList_->GetItemData(row));
+}
+
+void COrvantaView::SetRowMark(int row, int mark) {
+    fileList_->SetItemData(row, mark);
+}
+
+void COrvantaView::SetRowImage(int row, int image) {
+    fileList_->SetItemImage(row, image);
+}
+
+void COrvantaView::EnableButton(JobView::Button button, bool enable) {
+    switch (button) {
+        case JobView::Button::SelectFiles:
+            selectButton_->setEnabled(enable);
+            break;
+        case JobView::Button::RemoveFiles:
+            removeButton_->setEnabled(enable);
+            break;
+        case JobView::Button::RepairFiles:
+            repairButton_->setEnabled(enable);
+            break;
+        case JobView::Button::Stop:
+            stopButton_->setEnabled(enable);
+            break;
+    }
+}
+
+void COrvantaView::ShowStopButton(bool show) {
+    stopButton_->setVisible(show);
+}
+
+QString COrvantaView::DestinationText() const {
+    return destination_->PromptShowing() ? QString() : destination_->text();
+}
+
+bool COrvantaView::MediaChecked() const {
+    return media_->isChecked();
 }
 
 void COrvantaView::resizeEvent(QResizeEvent* event) {
@@ -379,8 +463,11 @@ std::filesystem::path COrvantaView::WorkspaceRoot() const {
 }
 
 void COrvantaView::WipeWorkspaceForClose() {
-    preview_->ShowPreview(QString(), PreviewState::Picture);
-    WipeFolder(WorkspaceRoot());
+    BlankPreviewAndWipe(WorkspaceRoot());
+}
+
+void COrvantaView::BlankPreviewAndWipe(const std::filesystem::path& folder) {
+    qff::BlankPreviewAndWipe(*bridge_, folder);
 }
 
 }  // namespace qff

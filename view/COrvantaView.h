@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "feedback/HintBox.h"
 #include "jobs/JobParams.h"
+#include "jobs/JobView.h"
+#include "view/CPictureBox.h"
 
 class QCheckBox;
 class QLabel;
@@ -19,10 +22,8 @@ namespace qff {
 
 class ActivityLog;
 class CEstProgressCtrl;
-class CPictureBox;
 class CTarnixListCtrl;
 class CXEditPrompt;
-class HintBox;
 class ViewHost;
 class ViewJobBridge;
 
@@ -63,9 +64,6 @@ class COrvantaView : public QWidget {
     // command line uses it too.
     void AddChosenFiles(const QStringList& names);
 
-    // True when no row's text equals path, compared without regard to case.
-    bool IsNotInList(const QString& path) const;
-
     // Adds dropped paths as a drop does: trimmed, kept only when they contain ".odf".
     void AddDroppedFiles(const QStringList& paths);
 
@@ -104,21 +102,31 @@ class COrvantaView : public QWidget {
     std::filesystem::path RowFolder(int row) const;
     void SetRowFolder(int row, const std::filesystem::path& folder);
 
-    // Controls, for the bridge to the passes.
-    CTarnixListCtrl* FileList() const { return fileList_; }
-    ActivityLog* Log() const { return log_; }
-    HintBox* Hints() const { return hint_; }
-    CPictureBox* Preview() const { return preview_; }
-    CEstProgressCtrl* FileBar() const { return fileBar_; }
-    CEstProgressCtrl* TotalBar() const { return totalBar_; }
-    CXEditPrompt* Destination() const { return destination_; }
-    QCheckBox* MediaBox() const { return media_; }
-    QPushButton* SelectButton() const { return selectButton_; }
-    QPushButton* RemoveButton() const { return removeButton_; }
-    QPushButton* RepairButton() const { return repairButton_; }
-    QPushButton* StopButton() const { return stopButton_; }
-    QLabel* FileProgressLabel() const { return fileLabel_; }
-    QLabel* TotalProgressLabel() const { return totalLabel_; }
+    // --- What the passes do to the view (through its bridge) ------------------------
+    void AppendLogLine(const QString& text, const QColor& colour);
+    void SetLogText(const QString& text);
+    void ShowHint(HintBox::Hint hint);
+    void ShowPreviewState(PreviewState state);
+
+    int RowCount() const;
+    QString RowText(int row) const;
+    int RowMark(int row) const;
+    void SetRowMark(int row, int mark);
+    void SetRowImage(int row, int image);
+
+    // A progress row: its label and its estimated progress bar. ResetBarEstimate may be
+    // called from any thread.
+    void ShowProgressRow(JobView::Bar bar, bool show);
+    void ResetBarEstimate(JobView::Bar bar);
+    void SetBarRange(JobView::Bar bar, int upper);
+    void SetBarPosition(JobView::Bar bar, int position);
+
+    void EnableButton(JobView::Button button, bool enable);
+    void ShowStopButton(bool show);
+
+    // The destination folder as typed, empty while the edit shows its prompt.
+    QString DestinationText() const;
+    bool MediaChecked() const;
 
   signals:
     // A command flag changed: the frame refreshes its menu and toolbar.
@@ -146,6 +154,9 @@ class COrvantaView : public QWidget {
     void PassThreadEnded();
     void AddRow(const QString& path);
     void RemoveRowFolder(int row);
+    // Blanks the preview, so that no salvaged picture is held open, and wipes folder.
+    void BlankPreviewAndWipe(const std::filesystem::path& folder);
+    CEstProgressCtrl* BarOf(JobView::Bar bar) const;
 
     ViewHost* host_;
     std::unique_ptr<ViewJobBridge> bridge_;

@@ -10,19 +10,20 @@
 #include <QThread>
 #include <QTreeWidgetItem>
 
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
-#include "app/ShowAppMessage.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
 #include "engine/RepairWorkspace.h"
 #include "feedback/ActivityLog.h"
 #include "feedback/HintBox.h"
+#include "feedback/ShowAppMessage.h"
+#include "jobs/PassSteps.h"
 #include "jobs/RepairJob.h"
 #include "jobs/SaveJob.h"
 #include "view/COrvantaView.h"
 #include "view/CPictureBox.h"
+#include "view/EngineQtSeam.h"
 #include "view/FileDialogs.h"
-#include "view/PathText.h"
 #include "view/ViewHost.h"
 
 namespace qff {
@@ -66,27 +67,17 @@ std::filesystem::path COrvantaView::RowFolder(int row) const {
     if (item == nullptr) {
         return {};
     }
-    return std::filesystem::path(item->data(0, kFolderRole).toByteArray().toStdString());
+    return PathFromBytes(item->data(0, kFolderRole).toByteArray());
 }
 
 void COrvantaView::SetRowFolder(int row, const std::filesystem::path& folder) {
     if (QTreeWidgetItem* item = fileList_->topLevelItem(row)) {
-        item->setData(0, kFolderRole, QByteArray::fromStdString(folder.native()));
+        item->setData(0, kFolderRole, PathBytes(folder));
     }
 }
 
 void COrvantaView::AddRow(const QString& path) {
-    fileList_->InsertItem(fileList_->GetItemCount(), path, 2);
-}
-
-bool COrvantaView::IsNotInList(const QString& path) const {
-    bool notInList = true;
-    for (int i = 0; i < fileList_->GetItemCount(); ++i) {
-        if (QString::compare(fileList_->GetItemText(i), path, Qt::CaseInsensitive) == 0) {
-            notInList = false;
-        }
-    }
-    return notInList;
+    fileList_->InsertItem(fileList_->GetItemCount(), path, RowImage(JobView::RowIcon::Listed));
 }
 
 void COrvantaView::OnSelectFiles() {
@@ -106,8 +97,7 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
     // covers the listing and the duplicate notices alone.
     const WindowWaitCursor waitCursor(window());
     if (IsOwnFolder(WorkspaceRoot())) {
-        preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(WorkspaceRoot());
+        BlankPreviewAndWipe(WorkspaceRoot());
     }
     if (listRepaired_ != 0) {
         fileList_->DeleteAllItems();
@@ -116,8 +106,8 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
     log_->SetLogText(QStringLiteral("Select .odf file(s) to Repair...."));
     preview_->ShowPreview(QString(), PreviewState::SelectToRepair);
 
-    // The same test as IsNotInList, kept in a set so that hundreds of names take no
-    // longer than a few.
+    // Names already listed, compared without regard to case, kept in a set so that
+    // hundreds of names take no longer than a few.
     QSet<QString> listed;
     for (int i = 0; i < fileList_->GetItemCount(); ++i) {
         listed.insert(fileList_->GetItemText(i).toCaseFolded());
@@ -145,9 +135,10 @@ void COrvantaView::RemoveRowFolder(int row) {
     const std::filesystem::path folder = RowFolder(row);
     // Only ever a folder inside the workspace, whatever a row says.
     if (folder.empty() || folder.parent_path() != WorkspaceRoot()) {
+        preview_->ShowPreview(QString(), PreviewState::Picture);
         return;
     }
-    WipeFolder(folder);
+    BlankPreviewAndWipe(folder);
 }
 
 void COrvantaView::OnRemoveFiles() {
@@ -157,14 +148,11 @@ void COrvantaView::OnRemoveFiles() {
     }
     for (QList<int> selected = fileList_->GetSelectedItems(); !selected.isEmpty();
          selected = fileList_->GetSelectedItems()) {
-        const int row = selected.first();
-        preview_->ShowPreview(QString(), PreviewState::Picture);
-        RemoveRowFolder(row);
-        fileList_->DeleteItem(row);
+        RemoveRowFolder(selected.first());
+        fileList_->DeleteItem(selected.first());
     }
     if (fileList_->GetItemCount() == 0) {
-        preview_->ShowPreview(QString(), PreviewState::Picture);
-        WipeFolder(WorkspaceRoot());
+        BlankPreviewAndWipe(WorkspaceRoot());
         destination_->SetText(QString(""));
         EnableSaveGroup(false);
         SetRepairEnabled(false);

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <array>
 
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CXEditPrompt.h"
 #include "feedback/ActivityLog.h"
 #include "view/COrvantaView.h"
 

@@ -1,19 +1,9 @@
 #include "view/ViewJobBridge.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
-
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
-#include "app/ShowAppMessage.h"
-#include "feedback/ActivityLog.h"
-#include "feedback/CEstProgressCtrl.h"
 #include "feedback/CallOnOwnThread.h"
-#include "feedback/HintBox.h"
+#include "feedback/ShowAppMessage.h"
 #include "view/COrvantaView.h"
-#include "view/CPictureBox.h"
-#include "view/PathText.h"
+#include "view/EngineQtSeam.h"
 
 namespace qff {
 
@@ -23,59 +13,59 @@ auto ViewJobBridge::OnUi(Call call) {
 }
 
 void ViewJobBridge::AppendLogLine(const std::string& text, ColorRef colour) {
-    OnUi([&] { view_.Log()->AppendLogLine(FromEngineText(text), colour); });
+    OnUi([&] { view_.AppendLogLine(FromEngineText(text), LogColour(colour)); });
 }
 
 int ViewJobBridge::ShowAppMessage(const std::string& text, unsigned style) {
-    return qff::ShowAppMessage(nullptr, FromEngineText(text), style);
+    return FromBoxAnswer(qff::ShowAppMessage(nullptr, FromEngineText(text), ToBoxStyle(style)));
 }
 
 int ViewJobBridge::ShowViewMessage(const std::string& text, unsigned style) {
-    return qff::ShowAppMessage(&view_, FromEngineText(text), style);
+    return FromBoxAnswer(qff::ShowAppMessage(&view_, FromEngineText(text), ToBoxStyle(style)));
 }
 
 void ViewJobBridge::ResetFileEstimate() {
-    view_.FileBar()->ResetEstimate();
+    view_.ResetBarEstimate(Bar::File);
 }
 
 void ViewJobBridge::SetFileRange(int upper) {
-    OnUi([&] { view_.FileBar()->SetRange(0, upper); });
+    OnUi([&] { view_.SetBarRange(Bar::File, upper); });
 }
 
 void ViewJobBridge::SetFilePosition(int position) {
-    OnUi([&] { view_.FileBar()->SetPos(position); });
+    OnUi([&] { view_.SetBarPosition(Bar::File, position); });
 }
 
 void ViewJobBridge::ResetTotalEstimate() {
-    view_.TotalBar()->ResetEstimate();
+    view_.ResetBarEstimate(Bar::Total);
 }
 
 void ViewJobBridge::SetTotalRange(int upper) {
-    OnUi([&] { view_.TotalBar()->SetRange(0, upper); });
+    OnUi([&] { view_.SetBarRange(Bar::Total, upper); });
 }
 
 void ViewJobBridge::SetTotalPosition(int position) {
-    OnUi([&] { view_.TotalBar()->SetPos(position); });
+    OnUi([&] { view_.SetBarPosition(Bar::Total, position); });
 }
 
 int ViewJobBridge::RowCount() {
-    return OnUi([&] { return view_.FileList()->GetItemCount(); });
+    return OnUi([&] { return view_.RowCount(); });
 }
 
 std::string ViewJobBridge::RowText(int row) {
-    return OnUi([&] { return ToEngineText(view_.FileList()->GetItemText(row)); });
+    return OnUi([&] { return ToEngineText(view_.RowText(row)); });
 }
 
 int ViewJobBridge::RowMark(int row) {
-    return OnUi([&] { return static_cast<int>(view_.FileList()->GetItemData(row)); });
+    return OnUi([&] { return view_.RowMark(row); });
 }
 
 void ViewJobBridge::SetRowMark(int row, int mark) {
-    OnUi([&] { view_.FileList()->SetItemData(row, mark); });
+    OnUi([&] { view_.SetRowMark(row, mark); });
 }
 
 void ViewJobBridge::SetRowIcon(int row, RowIcon icon) {
-    OnUi([&] { view_.FileList()->SetItemImage(row, static_cast<int>(icon)); });
+    OnUi([&] { view_.SetRowImage(row, RowImage(icon)); });
 }
 
 std::filesystem::path ViewJobBridge::RowFolder(int row) {
@@ -87,23 +77,15 @@ void ViewJobBridge::SetRowFolder(int row, const std::filesystem::path& folder) {
 }
 
 void ViewJobBridge::SetLogText(const std::string& text) {
-    OnUi([&] { view_.Log()->SetLogText(FromEngineText(text)); });
+    OnUi([&] { view_.SetLogText(FromEngineText(text)); });
 }
 
 void ViewJobBridge::ShowHint(Hint hint) {
-    OnUi([&] { view_.Hints()->ShowHint(static_cast<HintBox::Hint>(hint)); });
+    OnUi([&] { view_.ShowHint(ToHint(hint)); });
 }
 
 void ViewJobBridge::ShowProgressRow(Bar bar, bool show) {
-    OnUi([&] {
-        if (bar == Bar::File) {
-            view_.FileProgressLabel()->setVisible(show);
-            view_.FileBar()->setVisible(show);
-        } else {
-            view_.TotalProgressLabel()->setVisible(show);
-            view_.TotalBar()->setVisible(show);
-        }
-    });
+    OnUi([&] { view_.ShowProgressRow(bar, show); });
 }
 
 void ViewJobBridge::Relayout() {
@@ -111,33 +93,18 @@ void ViewJobBridge::Relayout() {
 }
 
 void ViewJobBridge::ShowPreview(PreviewState state) {
-    OnUi([&] { view_.Preview()->ShowPreview(QString(), static_cast<qff::PreviewState>(state)); });
+    OnUi([&] { view_.ShowPreviewState(ToPreviewState(state)); });
 }
 
 void ViewJobBridge::EnableButton(Button button, bool enable) {
-    OnUi([&] {
-        switch (button) {
-            case Button::SelectFiles:
-                view_.SelectButton()->setEnabled(enable);
-                break;
-            case Button::RemoveFiles:
-                view_.RemoveButton()->setEnabled(enable);
-                break;
-            case Button::RepairFiles:
-                view_.RepairButton()->setEnabled(enable);
-                break;
-            case Button::Stop:
-                view_.StopButton()->setEnabled(enable);
-                break;
-        }
-    });
+    OnUi([&] { view_.EnableButton(button, enable); });
 }
 
 void ViewJobBridge::ShowButton(Button button, bool show) {
     if (button != Button::Stop) {
         return;
     }
-    OnUi([&] { view_.StopButton()->setVisible(show); });
+    OnUi([&] { view_.ShowStopButton(show); });
 }
 
 void ViewJobBridge::EnableSaveGroup(bool enable) {
@@ -164,14 +131,11 @@ void ViewJobBridge::SetFlag(Flag flag, bool value) {
 }
 
 std::string ViewJobBridge::DestinationText() {
-    return OnUi([&] {
-        CXEditPrompt* edit = view_.Destination();
-        return edit->PromptShowing() ? std::string() : ToEngineText(edit->text());
-    });
+    return OnUi([&] { return ToEngineText(view_.DestinationText()); });
 }
 
 bool ViewJobBridge::MediaChecked() {
-    return OnUi([&] { return view_.MediaBox()->isChecked(); });
+    return OnUi([&] { return view_.MediaChecked(); });
 }
 
 }  // namespace qff

@@ -11,7 +11,7 @@
 #include "PackageFixture.h"
 #include "WindowFixture.h"
 #include "app/CMainFrame.h"
-#include "app/CXEditPrompt.h"
+#include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
 #include "view/COrvantaView.h"
 

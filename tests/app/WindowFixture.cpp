@@ -7,11 +7,11 @@
 
 #include "PackageFixture.h"
 #include "app/CMainFrame.h"
-#include "app/CTarnixListCtrl.h"
-#include "app/ShowAppMessage.h"
+#include "controls/CTarnixListCtrl.h"
 #include "engine/EngineHost.h"
 #include "engine/RepairWorkspace.h"
 #include "feedback/ActivityLog.h"
+#include "feedback/ShowAppMessage.h"
 #include "view/COrvantaView.h"
 
 namespace qff::test {
@@ -146,7 +146,7 @@ void WindowTest::WatchPassCalls(std::function<void()> watch) {
 
 QStringList WindowTest::Rows() const {
     QStringList rows;
-    CTarnixListCtrl* list = View().FileList();
+    auto* list = Find<CTarnixListCtrl>("FileList");
     for (int i = 0; i < list->GetItemCount(); ++i) {
         rows << list->GetItemText(i);
     }
@@ -154,7 +154,7 @@ QStringList WindowTest::Rows() const {
 }
 
 QString WindowTest::LogText() const {
-    return View().Log()->LogText();
+    return Find<ActivityLog>("ActivityLog")->LogText();
 }
 
 std::filesystem::path WindowTest::WorkspaceRoot() const {

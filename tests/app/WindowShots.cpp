@@ -16,9 +16,9 @@
 #include "WindowFixture.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
-#include "app/ShowAppMessage.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CXEditPrompt.h"
+#include "feedback/ShowAppMessage.h"
 #include "res/Artwork.h"
 #include "view/COrvantaView.h"
 
@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
         bool both = true;
         QString shot;
         watch.onCall = [&] {
-            const bool file = view->FileProgressLabel()->isVisible();
-            const bool total = view->TotalProgressLabel()->isVisible();
+            const bool file =
+                view->findChild<QLabel*>(QStringLiteral("FileProgressLabel"))->isVisible();
+            const bool total =
+                view->findChild<QLabel*>(QStringLiteral("TotalProgressLabel"))->isVisible();
             if ((both ? file && total : !file && total) && ++seen == 4) {
                 Save(&frame, shot);
             }
@@ -127,11 +129,14 @@ int main(int argc, char** argv) {
         while (view->PassActive()) {
             QTest::qWait(20);
         }
-        view->FileList()->topLevelItem(1)->setSelected(true);
+        view->findChild<CTarnixListCtrl*>(QStringLiteral("FileList"))
+            ->topLevelItem(1)
+            ->setSelected(true);
         view->OnPreviewItem(1);
         Save(&frame, out + "/" + tag + "-4-repaired.png");
 
-        view->Destination()->SetText(QString::fromStdString((in.path() / "saved").string()));
+        view->findChild<CXEditPrompt*>(QStringLiteral("Destination"))
+            ->SetText(QString::fromStdString((in.path() / "saved").string()));
         seen = 0;
         both = false;
         shot = out + "/" + tag + "-5-saving.png";

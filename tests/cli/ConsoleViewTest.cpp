@@ -59,7 +59,7 @@ TEST(ConsoleView, NoticesArePlainTextOnStandardError) {
     } cases[] = {
         {"Please select a valid folder path.", "Please select a valid folder path."},
         {"File(s) saving process has been completed.Saved file(s) location is:<br><a "
-         "href='/o&amp;p/&lt;x'>/o&amp;p/&lt;x</a>",
+         "href='file:///o%26p/%3Cx'>/o&<>p/&lt;x</a>",
          "File(s) saving process has been completed.Saved file(s) location is:\n/o&p/<x"},
         {"a &unknown; b", "a &unknown; b"},
     };

@@ -1,4 +1,4 @@
-#include "app/CSplashScreenEx.h"
+#include "controls/CSplashScreenEx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/CTarnixListCtrl.h"
+#include "controls/CTarnixListCtrl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/CTarnixTransparentStatic.h"
+#include "controls/CTarnixTransparentStatic.h"
 
 #include <gtest/gtest.h>
 

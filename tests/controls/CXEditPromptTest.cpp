@@ -1,4 +1,4 @@
-#include "app/CXEditPrompt.h"
+#include "controls/CXEditPrompt.h"
 
 #include <gtest/gtest.h>
 

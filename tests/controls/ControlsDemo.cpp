@@ -11,11 +11,11 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/CHyperLink.h"
-#include "app/CSplashScreenEx.h"
-#include "app/CTarnixListCtrl.h"
-#include "app/CTarnixTransparentStatic.h"
-#include "app/CXEditPrompt.h"
+#include "controls/CHyperLink.h"
+#include "controls/CSplashScreenEx.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CTarnixTransparentStatic.h"
+#include "controls/CXEditPrompt.h"
 #include "feedback/ActivityLog.h"
 #include "feedback/CEstProgressCtrl.h"
 #include "feedback/HintBox.h"

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "BoxDriver.h"
+#include "feedback/ShowAppMessage.h"
 #include "htmlbox/CPPMessageBoxTemplate.h"
-#include "htmlbox/ShowAppMessage.h"
 #include "htmlbox/ShowHtmlMessageBox.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "BoxDriver.h"
 #include "DestinationCases.h"
 #include "JobScenario.h"
+#include "feedback/ShowAppMessage.h"
 #include "htmlbox/HtmlEntities.h"
 #include "htmlbox/HtmlTokenizer.h"
-#include "htmlbox/ShowAppMessage.h"
 #include "htmlbox/ShowHtmlMessageBox.h"
 
 namespace qff {

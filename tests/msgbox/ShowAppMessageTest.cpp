@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "BoxDriver.h"
+#include "feedback/ShowAppMessage.h"
 #include "htmlbox/MessageBoxHtmlMarkup.h"
-#include "htmlbox/ShowAppMessage.h"
 #include "htmlbox/ShowHtmlMessageBox.h"
 
 namespace qff {
@@ -179,8 +179,8 @@ TEST(ShowAppMessage, EscapeHtmlTextKeepsPathsAsTheyAre) {
         const char* out;
     };
     for (const Case& c :
-         {Case{"a<b>&c.odf", "a&lt;b>&amp;c.odf"}, Case{"/plain/path.odf", "/plain/path.odf"},
-          Case{"&amp;", "&amp;amp;"}, Case{"<<", "&lt;&lt;"}}) {
+         {Case{"a<b>&c.odf", "a&lt;b>&<>c.odf"}, Case{"/plain/path.odf", "/plain/path.odf"},
+          Case{"&amp;", "&<>amp;"}, Case{"<<", "&lt;&lt;"}}) {
         EXPECT_EQ(EscapeHtmlText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     }
 }

@@ -11,8 +11,8 @@
 
 #include "PackageFixture.h"
 #include "WindowFixture.h"
-#include "app/CTarnixListCtrl.h"
-#include "app/CXEditPrompt.h"
+#include "controls/CTarnixListCtrl.h"
+#include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
 #include "feedback/HintBox.h"
 #include "view/COrvantaView.h"

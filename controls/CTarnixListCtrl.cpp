@@ -1,4 +1,4 @@
-#include "app/CTarnixListCtrl.h"
+#include "controls/CTarnixListCtrl.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "app/CHyperLink.h"
+#include "controls/CHyperLink.h"
 
 #include <QApplication>
 #include <QDesktopServices>

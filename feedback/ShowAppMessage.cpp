@@ -1,11 +1,12 @@
-#include "htmlbox/ShowAppMessage.h"
+#include "feedback/ShowAppMessage.h"
 
 #include <QApplication>
-#include <QThread>
 #include <mutex>
 
+#include "feedback/CallOnOwnThread.h"
 #include "htmlbox/MessageBoxParams.h"
 #include "htmlbox/ShowHtmlMessageBox.h"
+#include "res/Version.h"
 
 namespace qff {
 
@@ -25,7 +26,7 @@ int ShowOnThisThread(QWidget* owner, const QString& text, std::uint32_t style) {
     }
     MessageBoxParams params;
     InitMessageBoxParams(params);
-    params.caption = QStringLiteral("Quillmark Formula Fixer");
+    params.caption = QString::fromUtf8(version::kProduct);
     params.windowArea.backgroundEffect = 12;  // vbump
     params.windowArea.startColour = MakeColorRef(253, 236, 81);
     params.windowArea.midColour = MakeColorRef(254, 243, 169);
@@ -45,15 +46,9 @@ int ShowAppMessage(QWidget* owner, const QString& text, std::uint32_t style) {
     if (qobject_cast<QApplication*>(app) == nullptr) {
         return IDCANCEL;  // nowhere to show a box
     }
-    if (QThread::currentThread() == app->thread()) {
-        return ShowOnThisThread(owner, text, style);
-    }
     // From a worker: the parameter block (palette colours, the owner's guard) is made on
     // the user-interface thread too, where the box runs; this thread waits for the answer.
-    int result = IDCANCEL;
-    QMetaObject::invokeMethod(
-        app, [&] { result = ShowOnThisThread(owner, text, style); }, Qt::BlockingQueuedConnection);
-    return result;
+    return CallOnOwnThread(app, [&] { return ShowOnThisThread(owner, text, style); });
 }
 
 void SetAppMessageHandler(AppMessageHandler handler) {
