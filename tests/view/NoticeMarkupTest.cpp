@@ -24,8 +24,8 @@ namespace {
 
 // The text the renderer shows for markup without line breaks or tabs: its entities
 // replaced, then its text runs in order, tags dropped.
-QString ShownText(const QString& markup) {
-    HtmlTokenizer tokenizer(ReplaceEntities(markup));
+QString ShownText(const QString& text) {
+    HtmlTokenizer tokenizer(ReplaceEntities(text));
     QString shown;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
@@ -52,11 +52,11 @@ QSize PlainLineSize(const QString& name) {
     return QSize(width + 1, QFontMetrics(test::BodyFont()).height() + 1);
 }
 
-QSize MeasuredSize(const QString& markup) {
+QSize MeasuredSize(const QString& text) {
     QImage canvas = test::Canvas(800, 100);
     QPainter painter(&canvas);
     CPPHtmlDrawer drawer;
-    return drawer.MeasureHtml(&painter, markup);
+    return drawer.MeasureHtml(&painter, text);
 }
 
 struct Escaper {
@@ -90,10 +90,10 @@ TEST_P(EntityInFileName, ShownLiterally) {
     for (const QString& name : {FromEngineText(folder), FromEngineText(folder + ".odf"),
                                 FromEngineText("/in/" + folder)}) {
         for (const Escaper& escaper : kEscapers) {
-            const QString markup = escaper.escape(name);
-            EXPECT_EQ(ShownText(markup), name) << escaper.name << ": " << markup.toStdString();
-            EXPECT_EQ(MeasuredSize(markup), PlainLineSize(name))
-                << escaper.name << ": " << markup.toStdString();
+            const QString escaped = escaper.escape(name);
+            EXPECT_EQ(ShownText(escaped), name) << escaper.name << ": " << escaped.toStdString();
+            EXPECT_EQ(MeasuredSize(escaped), PlainLineSize(name))
+                << escaper.name << ": " << escaped.toStdString();
         }
     }
 }
