@@ -25,7 +25,8 @@ namespace {
 // The text the renderer shows for markup without line breaks or tabs: its entities
 // replaced, then its text runs in order, tags dropped.
 QString ShownText(const QString& text) {
-    HtmlTokenizer tokenizer(ReplaceEntities(text));
+    const QString replaced = ReplaceEntities(text);  // the tokenizer keeps a reference
+    HtmlTokenizer tokenizer(replaced);
     QString shown;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
