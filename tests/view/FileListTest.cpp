@@ -105,12 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                       {"/d/one.odf", "/d/TWO.odf", "/d/three.odf"},
                       {"/d/two.odf", "/d/one.odf", "/d/three.odf"},
                       {"/d/TWO.odf already exist in the list."}},
-        // A path is markup in the notice: it must show as it is.
+        // A path is markup in the notice: it must show as it is ("&" is cut off from what
+        // follows by an empty tag, since "&amp;" would not protect "&lt;" in a name).
         DuplicateCase{"MarkupInPath",
                       {"/d/<b>&.odf"},
                       {"/d/<B>&.odf"},
                       {"/d/<b>&.odf"},
-                      {"/d/&lt;B>&amp;.odf already exist in the list."}},
+                      {"/d/&lt;B>&<>.odf already exist in the list."}},
         DuplicateCase{"NoneListed", {}, {"/e/a.odf", "/e/b.odf"}, {"/e/a.odf", "/e/b.odf"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
