@@ -100,7 +100,7 @@ TEST_P(EntityInFileName, ShownLiterally) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, EntityInFileName, ::testing::ValuesIn(test::FolderCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NoticeMarkup, PlainTextReadsTheNoticesOfThePasses) {
     const struct {
