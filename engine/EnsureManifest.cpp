@@ -11,6 +11,7 @@
 #include "engine/FileServices.h"
 #include "engine/FolderListing.h"
 #include "engine/Latin1.h"
+#include "engine/Utf8.h"
 
 namespace qff {
 
@@ -75,28 +76,6 @@ std::string EscapeAttribute(std::string_view text) {
         }
     }
     return out;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80                      ? 1
-                                   : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                                   : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                   : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                                    : 0;
-        if (length == 0 || i + length > bytes.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 // Member names (as they will stand in the package, "/" separated) of every file below

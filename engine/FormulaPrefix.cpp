@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Utf8.h"
+
 namespace qff {
 
 namespace {
@@ -21,36 +23,8 @@ bool IsXmlChar(std::uint32_t c) {
 // Length of the well-formed UTF-8 sequence of an XML character at text[at]; 0 when
 // there is none (a bad or cut-off sequence, or a character XML forbids).
 std::size_t CharLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-        return IsXmlChar(lead) ? 1 : 0;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    const std::uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    return code >= smallest && IsXmlChar(code) ? length : 0;
+    const Utf8Char c = DecodeUtf8(text, at);
+    return c.valid && IsXmlChar(c.code) ? c.length : 0;
 }
 
 bool IsNameStart(char c) {
