@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "engine/AsciiText.h"
 #include "engine/FileServices.h"
 #include "engine/Latin1.h"
 #include "engine/ZipFormat.h"
@@ -41,16 +42,9 @@ class Fields {
     std::vector<unsigned char> bytes_;
 };
 
+// Members that are archives already gain nothing from deflating.
 bool IsStoredExtension(std::string_view name) {
-    static constexpr std::string_view kStored[] = {".Z",   ".zip", ".zoo", ".arc",
-                                                   ".lzh", ".arj", ".gz",  ".tgz"};
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view extension = name.substr(dot);
-    return std::any_of(std::begin(kStored), std::end(kStored),
-                       [&](std::string_view s) { return EqualsIgnoringAsciiCase(extension, s); });
+    return HasExtension(name, {"Z", "zip", "zoo", "arc", "lzh", "arj", "gz", "tgz"});
 }
 
 // A Unix time with its calendar year kept within 1970..2037, time of day unchanged.

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
+#include "engine/EnsureMimetype.h"
 #include "engine/FileServices.h"
 #include "engine/FolderListing.h"
 #include "engine/Latin1.h"
@@ -27,26 +29,13 @@ bool IsSpace(char c) {
 
 std::string_view MediaTypeOf(std::string_view name) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"xml", "text/xml"},
-        {"rdf", "application/rdf+xml"},
-        {"png", "image/png"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},
-        {"bmp", "image/bmp"},
-        {"svg", "image/svg+xml"},
-        {"emf", "image/x-emf"},
-        {"wmf", "image/x-wmf"},
-        {"tif", "image/tiff"},
-        {"tiff", "image/tiff"},
-        {"odf", "application/vnd.oasis.opendocument.formula"},
+        {"xml", "text/xml"},       {"rdf", "application/rdf+xml"}, {"png", "image/png"},
+        {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},         {"gif", "image/gif"},
+        {"bmp", "image/bmp"},      {"svg", "image/svg+xml"},       {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},    {"tif", "image/tiff"},          {"tiff", "image/tiff"},
+        {"odf", kFormulaMimetype},
     };
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return "";
-    }
-    const std::string_view extension = name.substr(dot + 1);
+    const std::string_view extension = ExtensionOf(name);
     for (const auto& [known, type] : kTypes) {
         if (EqualsIgnoringAsciiCase(extension, known)) {
             return type;
@@ -98,8 +87,8 @@ std::string MinimalManifest(const std::filesystem::path& folder) {
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<manifest:manifest "
            "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\n"
-           " <manifest:file-entry manifest:full-path=\"/\" "
-           "manifest:media-type=\"application/vnd.oasis.opendocument.formula\"/>\n";
+           " <manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\""
+        << kFormulaMimetype << "\"/>\n";
     for (const std::string& file : files) {
         if (file == kManifestPath || file == "mimetype") {
             continue;
@@ -183,9 +172,7 @@ bool EnsureManifest(const std::filesystem::path& folder) {
     if (IsSymlink(folder / "META-INF")) {
         return false;
     }
-    AtomicFile file;
-    const std::string manifest = MinimalManifest(folder);
-    return file.Open(path) && file.Write(manifest.data(), manifest.size()) && file.Commit();
+    return WriteWholeFile(path, MinimalManifest(folder));
 }
 
 }  // namespace qff

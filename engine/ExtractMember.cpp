@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
 #include "engine/FileServices.h"
 #include "engine/RawInflate.h"
@@ -145,9 +146,7 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
 // somewhere, and a garbled one makes them refuse the whole package.
 bool IsParsedMember(const std::filesystem::path& output) {
     const std::string name = output.filename().string();
-    const std::string extension = output.extension().string();
-    return name == "mimetype" || EqualsIgnoringAsciiCase(extension, ".xml") ||
-           EqualsIgnoringAsciiCase(extension, ".rdf");
+    return name == "mimetype" || HasExtension(name, {"xml", "rdf"});
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ bool SalvageFormula(const std::filesystem::path& package, const std::filesystem:
     if (!document) {
         return false;
     }
-    AtomicFile file;
-    return file.Open(output) && file.Write(document->data(), document->size()) && file.Commit();
+    return WriteWholeFile(output, *document);
 }
 
 }  // namespace qff
