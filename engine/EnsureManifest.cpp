@@ -14,6 +14,7 @@
 #include "engine/FolderListing.h"
 #include "engine/Latin1.h"
 #include "engine/Utf8.h"
+#include "engine/XmlText.h"
 
 namespace qff {
 
@@ -22,10 +23,6 @@ namespace {
 constexpr std::string_view kManifestPath = "META-INF/manifest.xml";
 // A manifest is a few kilobytes; anything far larger is not one worth keeping whole.
 constexpr std::uintmax_t kLargestManifest = 16u << 20;
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 std::string_view MediaTypeOf(std::string_view name) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
@@ -112,13 +109,10 @@ bool IsCompleteManifest(const std::string& text) {
     // Skip the prolog: declaration, processing instructions, comments, doctype.
     std::size_t at = 0;
     while (true) {
-        while (at < text.size() && IsSpace(text[at])) {
-            ++at;
-        }
-        if (text.compare(at, 2, "<?") == 0) {
-            at = text.find("?>", at);
-        } else if (text.compare(at, 4, "<!--") == 0) {
-            at = text.find("-->", at);
+        at = xml::SkipSpace(text, at);
+        if (const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text, at);
+            !skipped.open.empty()) {
+            at = text.find(skipped.close, at);
         } else if (text.compare(at, 2, "<!") == 0) {
             at = text.find('>', at);
         } else {
@@ -133,18 +127,16 @@ bool IsCompleteManifest(const std::string& text) {
         return false;
     }
     std::size_t nameEnd = at + 1;
-    while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+    while (nameEnd < text.size() && !xml::IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
            text[nameEnd] != '/') {
         ++nameEnd;
     }
     const std::string qname = text.substr(at + 1, nameEnd - at - 1);
-    const std::size_t colon = qname.find(':');
-    const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
-    if (local != "manifest") {
+    if (xml::LocalOf(qname) != "manifest") {
         return false;
     }
     std::size_t end = text.size();
-    while (end > 0 && IsSpace(text[end - 1])) {
+    while (end > 0 && xml::IsSpace(text[end - 1])) {
         --end;
     }
     const std::string closing = "</" + qname + ">";
