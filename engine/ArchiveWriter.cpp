@@ -43,6 +43,22 @@ class Fields {
 };
 
 // Members that are archives already gain nothing from deflating.
+// The fields a local header and a central directory record share, in their order:
+// version needed, flags, method, time, date, CRC-32, sizes and the name's length.
+template <typename Member>
+void PutSharedFields(Fields& fields, const Member& member, std::uint16_t flags, std::uint32_t crc,
+                     std::uint32_t compressedSize, std::uint32_t uncompressedSize) {
+    fields.U16(kVersionNeeded);
+    fields.U16(flags);
+    fields.U16(member.method);
+    fields.U16(member.dosTime);
+    fields.U16(member.dosDate);
+    fields.U32(crc);
+    fields.U32(compressedSize);
+    fields.U32(uncompressedSize);
+    fields.U16(static_cast<std::uint16_t>(member.name.size()));
+}
+
 bool IsStoredExtension(std::string_view name) {
     return HasExtension(name, {"Z", "zip", "zoo", "arc", "lzh", "arj", "gz", "tgz"});
 }
@@ -202,15 +218,7 @@ std::vector<unsigned char> ArchiveWriter::LocalHeader(const MemberEntry& member,
                                                       std::uint32_t uncompressedSize) {
     Fields h;
     h.U32(zip::kLocalHeaderSignature);
-    h.U16(kVersionNeeded);
-    h.U16(flags);
-    h.U16(member.method);
-    h.U16(member.dosTime);
-    h.U16(member.dosDate);
-    h.U32(crc);
-    h.U32(compressedSize);
-    h.U32(uncompressedSize);
-    h.U16(static_cast<std::uint16_t>(member.name.size()));
+    PutSharedFields(h, member, flags, crc, compressedSize, uncompressedSize);
     h.U16(kLocalExtraLength);
     h.Bytes(member.name);
     h.U16(zip::kTimestampExtraId);
@@ -340,15 +348,7 @@ ZipResult ArchiveWriter::Close() {
     for (const MemberEntry& m : members_) {
         directory.U32(zip::kCentralHeaderSignature);
         directory.U16(kVersionMadeBy);
-        directory.U16(kVersionNeeded);
-        directory.U16(m.flags);
-        directory.U16(m.method);
-        directory.U16(m.dosTime);
-        directory.U16(m.dosDate);
-        directory.U32(m.crc);
-        directory.U32(m.compressedSize);
-        directory.U32(m.uncompressedSize);
-        directory.U16(static_cast<std::uint16_t>(m.name.size()));
+        PutSharedFields(directory, m, m.flags, m.crc, m.compressedSize, m.uncompressedSize);
         directory.U16(kCentralExtraLength);
         directory.U16(0);  // comment length
         directory.U16(0);  // disk number start

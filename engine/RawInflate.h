@@ -10,7 +10,7 @@ namespace qff {
 enum class InflateStop {
     kEnded,          // the stream reached its own end
     kOutputLimit,    // the most output asked for was produced
-    kInputStopped,   // the input gave kStopInflating (it ran out, failed, or the user stopped)
+    kInputStopped,   // the input gave kStopInflating
     kInputEnded,     // the input was over (kNoMoreInput) before the stream ended
     kDataError,      // the stream is damaged after `consumed` input bytes
     kOutputStopped,  // the output handler asked to stop
@@ -25,10 +25,12 @@ struct InflateOutcome {
     std::uint64_t produced = 0;
 };
 
-// Returns of an InflateInput that are not a byte count.
-inline constexpr std::size_t kNoMoreInput = 0;           // the input is over; what the inflater
-                                                         // holds is still inflated
-inline constexpr std::size_t kStopInflating = SIZE_MAX;  // stop at once
+// Returns of an InflateInput that are not a byte count. kNoMoreInput: the input is
+// over, and what the inflater holds is still inflated (a stream may end exactly at the
+// end of its bytes). kStopInflating: stop at once (the bytes ran out where no more
+// may be read, a read failed, or the user stopped).
+inline constexpr std::size_t kNoMoreInput = 0;
+inline constexpr std::size_t kStopInflating = SIZE_MAX;
 
 // Fills buffer with at most capacity bytes of the stream and returns how many, or one
 // of kNoMoreInput and kStopInflating. Called only when the inflater has used all the
@@ -50,9 +52,9 @@ struct InflateLimits {
 // input, handing every piece of output to output, until the stream ends, mostOutput
 // bytes were produced, the input stops or is over, the data is damaged, or output
 // asks to stop; a stream that ends in the same step in which output asks to stop
-// counts as ended. Memory use is fixed by limits. Never throws out of zlib; the
-// handlers decide what a stop flag or a failed read means. Any thread; one call
-// uses no state shared with another.
+// counts as ended. Memory use is fixed by limits. Failures come back as the stop
+// reason (kNoInflater when zlib cannot start); the handlers decide what a stop flag
+// or a failed read means. Any thread; one call shares no state with another.
 InflateOutcome InflateRaw(const InflateInput& input, const InflateOutput& output,
                           const InflateLimits& limits = {});
 

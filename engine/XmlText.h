@@ -4,7 +4,8 @@
 #include <string_view>
 
 // Small pieces of XML reading shared by the manifest check and the formula rebuild.
-// They look at bytes only: no entities are resolved and nothing is allocated.
+// They look at bytes only: no entities are resolved and nothing is allocated, and
+// every one of them may be called from any thread.
 namespace qff::xml {
 
 // XML white space: space, tab, carriage return, line feed.

@@ -7,7 +7,7 @@
 // What the program knows of the ZIP format: the record signatures, the fixed sizes of
 // the records it reads and writes, little-endian fields, and the limits of a package
 // without ZIP64. The scan reads these records and the archive writer writes them, so
-// both take them from here.
+// both take them from here. The functions are pure: any thread.
 namespace qff::zip {
 
 // Every record starts with "PK" and two bytes that say which record it is.
