@@ -42,7 +42,6 @@ class Fields {
     std::vector<unsigned char> bytes_;
 };
 
-// Members that are archives already gain nothing from deflating.
 // The fields a local header and a central directory record share, in their order:
 // version needed, flags, method, time, date, CRC-32, sizes and the name's length.
 template <typename Member>
@@ -59,6 +58,7 @@ void PutSharedFields(Fields& fields, const Member& member, std::uint16_t flags, 
     fields.U16(static_cast<std::uint16_t>(member.name.size()));
 }
 
+// Members that are archives already gain nothing from deflating.
 bool IsStoredExtension(std::string_view name) {
     return HasExtension(name, {"Z", "zip", "zoo", "arc", "lzh", "arj", "gz", "tgz"});
 }
