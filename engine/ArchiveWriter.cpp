@@ -8,8 +8,10 @@
 #include <array>
 #include <cstring>
 
+#include "engine/AsciiText.h"
 #include "engine/FileServices.h"
 #include "engine/Latin1.h"
+#include "engine/ZipFormat.h"
 
 namespace qff {
 
@@ -18,9 +20,7 @@ namespace {
 constexpr std::size_t kPiece = 16384;           // deflate output and stored copies
 constexpr std::size_t kDeflateInput = 1 << 16;  // source reads of deflated members
 constexpr std::size_t kLongestName = 259;
-constexpr std::size_t kMostMembers = 0xFFFF;
 // No ZIP64: every size and offset is 32-bit (the largest value is ArchiveWriter::largest_).
-constexpr std::string_view kTooManyMembers = "the package would hold more than 65,535 members";
 constexpr std::string_view kMemberTooLarge =
     " is 4 GiB or larger: a package member must stay below 4 GiB";
 constexpr std::string_view kPackageTooLarge =
@@ -33,14 +33,8 @@ constexpr std::uint16_t kCentralExtraLength = 9;
 // Little-endian field writer over a byte buffer.
 class Fields {
   public:
-    void U16(std::uint32_t v) {
-        bytes_.push_back(static_cast<unsigned char>(v));
-        bytes_.push_back(static_cast<unsigned char>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
-    }
+    void U16(std::uint32_t v) { zip::PutLe16(bytes_, v); }
+    void U32(std::uint32_t v) { zip::PutLe32(bytes_, v); }
     void Bytes(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
     const std::vector<unsigned char>& Data() const { return bytes_; }
 
@@ -48,16 +42,25 @@ class Fields {
     std::vector<unsigned char> bytes_;
 };
 
+// The fields a local header and a central directory record share, in their order:
+// version needed, flags, method, time, date, CRC-32, sizes and the name's length.
+template <typename Member>
+void PutSharedFields(Fields& fields, const Member& member, std::uint16_t flags, std::uint32_t crc,
+                     std::uint32_t compressedSize, std::uint32_t uncompressedSize) {
+    fields.U16(kVersionNeeded);
+    fields.U16(flags);
+    fields.U16(member.method);
+    fields.U16(member.dosTime);
+    fields.U16(member.dosDate);
+    fields.U32(crc);
+    fields.U32(compressedSize);
+    fields.U32(uncompressedSize);
+    fields.U16(static_cast<std::uint16_t>(member.name.size()));
+}
+
+// Members that are archives already gain nothing from deflating.
 bool IsStoredExtension(std::string_view name) {
-    static constexpr std::string_view kStored[] = {".Z",   ".zip", ".zoo", ".arc",
-                                                   ".lzh", ".arj", ".gz",  ".tgz"};
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view extension = name.substr(dot);
-    return std::any_of(std::begin(kStored), std::end(kStored),
-                       [&](std::string_view s) { return EqualsIgnoringAsciiCase(extension, s); });
+    return HasExtension(name, {"Z", "zip", "zoo", "arc", "lzh", "arj", "gz", "tgz"});
 }
 
 // A Unix time with its calendar year kept within 1970..2037, time of day unchanged.
@@ -149,17 +152,8 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
         return ZipResult::kBadArgument;
     }
     std::string stored = Utf8ToLatin1(name);
-    if (closed_) {
-        return ZipResult::kClosed;
-    }
-    if (sticky_ != ZipResult::kOk) {
-        return ZipResult::kFailedEarlier;
-    }
-    if (stored.empty() || stored.size() > kLongestName) {
-        return ZipResult::kBadArgument;
-    }
-    if (members_.size() >= kMostMembers) {
-        return Refuse(std::string(kTooManyMembers));
+    if (const ZipResult refused = RefuseMember(stored); refused != ZipResult::kOk) {
+        return refused;
     }
     std::replace(stored.begin(), stored.end(), '\\', '/');
 
@@ -173,68 +167,93 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
     if (static_cast<std::uint64_t>(info.st_size) > largest_) {
         return Refuse(name + std::string(kMemberTooLarge));
     }
+    MemberEntry member = DescribeMember(std::move(stored), in.Get(), info);
+    if (position_ > largest_) {
+        return Refuse(std::string(kPackageTooLarge));
+    }
+    member.headerOffset = static_cast<std::uint32_t>(position_);
+    if (const ZipResult written = WriteMember(in.Get(), member); written != ZipResult::kOk) {
+        return written;
+    }
+    members_.push_back(std::move(member));
+    return ZipResult::kOk;
+}
+
+ZipResult ArchiveWriter::RefuseMember(const std::string& stored) {
+    if (closed_) {
+        return ZipResult::kClosed;
+    }
+    if (sticky_ != ZipResult::kOk) {
+        return ZipResult::kFailedEarlier;
+    }
+    if (stored.empty() || stored.size() > kLongestName) {
+        return ZipResult::kBadArgument;
+    }
+    if (members_.size() >= zip::kMostMembers) {
+        return Refuse(std::string(zip::kTooManyMembers));
+    }
+    return ZipResult::kOk;
+}
+
+ArchiveWriter::MemberEntry ArchiveWriter::DescribeMember(std::string stored, int in,
+                                                         const struct stat& info) {
     MemberEntry member;
-    member.name = stored;
-    member.method = IsStoredExtension(stored) ? 0 : 8;
+    member.method = IsStoredExtension(stored) ? zip::kStored : zip::kDeflated;
+    member.name = std::move(stored);
     const bool readOnly = (info.st_mode & S_IWUSR) == 0;
     member.externalAttributes = (readOnly ? 0x81000021u : 0x81800020u);
     const std::uint32_t dos = DosDateTime(info.st_mtime);
     member.dosDate = static_cast<std::uint16_t>(dos >> 16);
     member.dosTime = static_cast<std::uint16_t>(dos & 0xFFFF);
     member.mtime = ClampedUnixTime(info.st_mtime);
-    const std::uint32_t atime = ClampedUnixTime(info.st_atime);
-    const std::uint32_t ctime = ClampedUnixTime(CreationTime(in.Get(), info));
-    const auto size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size));
-    if (position_ > largest_) {
-        return Refuse(std::string(kPackageTooLarge));
-    }
-    member.headerOffset = static_cast<std::uint32_t>(position_);
+    member.atime = ClampedUnixTime(info.st_atime);
+    member.ctime = ClampedUnixTime(CreationTime(in, info));
+    member.sourceSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size));
+    return member;
+}
 
+std::vector<unsigned char> ArchiveWriter::LocalHeader(const MemberEntry& member,
+                                                      std::uint16_t flags, std::uint32_t crc,
+                                                      std::uint32_t compressedSize,
+                                                      std::uint32_t uncompressedSize) {
+    Fields h;
+    h.U32(zip::kLocalHeaderSignature);
+    PutSharedFields(h, member, flags, crc, compressedSize, uncompressedSize);
+    h.U16(kLocalExtraLength);
+    h.Bytes(member.name);
+    h.U16(zip::kTimestampExtraId);
+    h.U16(13);
+    h.Bytes(std::string_view("\x07", 1));
+    h.U32(member.mtime);
+    h.U32(member.atime);
+    h.U32(member.ctime);
+    return h.Data();
+}
+
+ZipResult ArchiveWriter::WriteMember(int in, MemberEntry& member) {
     // The local header goes out with provisional values and is rewritten in place
     // once the data is written.
-    auto localHeader = [&](std::uint16_t flags, std::uint32_t crc, std::uint32_t csize,
-                           std::uint32_t usize) {
-        Fields h;
-        h.U32(0x04034B50);
-        h.U16(kVersionNeeded);
-        h.U16(flags);
-        h.U16(member.method);
-        h.U16(member.dosTime);
-        h.U16(member.dosDate);
-        h.U32(crc);
-        h.U32(csize);
-        h.U32(usize);
-        h.U16(static_cast<std::uint16_t>(member.name.size()));
-        h.U16(kLocalExtraLength);
-        h.Bytes(member.name);
-        h.U16(0x5455);
-        h.U16(13);
-        h.Bytes(std::string_view("\x07", 1));
-        h.U32(member.mtime);
-        h.U32(atime);
-        h.U32(ctime);
-        return h;
-    };
-    const Fields provisional = localHeader(0x0008, 0, member.method == 0 ? size : 0, size);
-    if (!Append(provisional.Data().data(), provisional.Data().size())) {
+    const std::uint32_t size = member.sourceSize;
+    const std::vector<unsigned char> provisional = LocalHeader(
+        member, zip::kFlagSizesAfterData, 0, member.method == zip::kStored ? size : 0, size);
+    if (!Append(provisional.data(), provisional.size())) {
         return ZipResult::kWriteFailed;
     }
     const ZipResult data =
-        member.method == 0 ? WriteStored(in.Get(), member) : WriteDeflated(in.Get(), member);
+        member.method == zip::kStored ? WriteStored(in, member) : WriteDeflated(in, member);
     if (sticky_ != ZipResult::kOk) {
         return sticky_;
     }
     if (data != ZipResult::kOk) {
         return data;
     }
-    member.flags = member.method == 8 ? 0x0002 : 0x0000;
-    const Fields final =
-        localHeader(member.flags, member.crc, member.compressedSize, member.uncompressedSize);
-    if (!WriteAllAt(file_.Fd(), member.headerOffset, final.Data().data(), final.Data().size())) {
+    member.flags = member.method == zip::kDeflated ? zip::kFlagMaximumCompression : 0x0000;
+    const std::vector<unsigned char> final = LocalHeader(
+        member, member.flags, member.crc, member.compressedSize, member.uncompressedSize);
+    if (!WriteAllAt(file_.Fd(), member.headerOffset, final.data(), final.size())) {
         sticky_ = ZipResult::kWriteFailed;
         return sticky_;
     }
-    members_.push_back(std::move(member));
     return ZipResult::kOk;
 }
 
@@ -327,17 +346,9 @@ ZipResult ArchiveWriter::Close() {
     }
     Fields directory;
     for (const MemberEntry& m : members_) {
-        directory.U32(0x02014B50);
+        directory.U32(zip::kCentralHeaderSignature);
         directory.U16(kVersionMadeBy);
-        directory.U16(kVersionNeeded);
-        directory.U16(m.flags);
-        directory.U16(m.method);
-        directory.U16(m.dosTime);
-        directory.U16(m.dosDate);
-        directory.U32(m.crc);
-        directory.U32(m.compressedSize);
-        directory.U32(m.uncompressedSize);
-        directory.U16(static_cast<std::uint16_t>(m.name.size()));
+        PutSharedFields(directory, m, m.flags, m.crc, m.compressedSize, m.uncompressedSize);
         directory.U16(kCentralExtraLength);
         directory.U16(0);  // comment length
         directory.U16(0);  // disk number start
@@ -345,7 +356,7 @@ ZipResult ArchiveWriter::Close() {
         directory.U32(m.externalAttributes);
         directory.U32(m.headerOffset);
         directory.Bytes(m.name);
-        directory.U16(0x5455);
+        directory.U16(zip::kTimestampExtraId);
         directory.U16(5);
         directory.Bytes(std::string_view("\x07", 1));
         directory.U32(m.mtime);
@@ -357,7 +368,7 @@ ZipResult ArchiveWriter::Close() {
         return Refuse(std::string(kPackageTooLarge));
     }
     Fields end;
-    end.U32(0x06054B50);
+    end.U32(zip::kEndRecordSignature);
     end.U16(0);
     end.U16(0);
     end.U16(static_cast<std::uint32_t>(members_.size()));

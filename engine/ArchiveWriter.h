@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "engine/AtomicFile.h"
@@ -78,6 +79,9 @@ class ArchiveWriter {
         std::uint32_t uncompressedSize = 0;
         std::string name;  // ISO-8859-1 bytes, "/" separators
         std::uint32_t mtime = 0;
+        std::uint32_t atime = 0;       // local header only
+        std::uint32_t ctime = 0;       // local header only
+        std::uint32_t sourceSize = 0;  // the source's size when it was opened
         std::uint32_t externalAttributes = 0;
         std::uint32_t headerOffset = 0;
     };
@@ -86,6 +90,18 @@ class ArchiveWriter {
     bool Append(const void* data, std::size_t size);
     // Sets the sticky kTooLarge with its sentence.
     ZipResult Refuse(std::string why);
+    // The state and name checks AddFile makes before it opens the source; kOk when the
+    // member may be added.
+    ZipResult RefuseMember(const std::string& stored);
+    // The member's entry, with its dates and attributes taken from the open source.
+    static MemberEntry DescribeMember(std::string stored, int in, const struct stat& info);
+    // The member's local header with the given flags, CRC-32 and sizes.
+    static std::vector<unsigned char> LocalHeader(const MemberEntry& member, std::uint16_t flags,
+                                                  std::uint32_t crc, std::uint32_t compressedSize,
+                                                  std::uint32_t uncompressedSize);
+    // Writes the local header and the data, then rewrites the header with the final
+    // CRC-32 and sizes.
+    ZipResult WriteMember(int in, MemberEntry& member);
     ZipResult WriteStored(int in, MemberEntry& member);
     ZipResult WriteDeflated(int in, MemberEntry& member);
 

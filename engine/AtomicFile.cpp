@@ -101,4 +101,9 @@ void AtomicFile::Discard() {
     }
 }
 
+bool WriteWholeFile(const std::filesystem::path& target, std::string_view bytes) {
+    AtomicFile file;
+    return file.Open(target) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+}
+
 }  // namespace qff

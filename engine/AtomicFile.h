@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string_view>
 
 #include "engine/UniqueFd.h"
 
@@ -40,5 +41,10 @@ class AtomicFile {
     std::filesystem::path target_;
     std::filesystem::path partial_;
 };
+
+// Writes bytes as the whole of the file at target through an AtomicFile: target holds
+// either all of them or what it held before. Returns false when the file cannot be
+// made, written or moved into place (errno set). Any thread.
+bool WriteWholeFile(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace qff

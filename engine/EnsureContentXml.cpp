@@ -24,8 +24,7 @@ bool EnsureContentXml(const std::filesystem::path& folder) {
             ::unlink(path.c_str());
         }
     }
-    AtomicFile file;
-    return file.Open(path) && file.Write(fallback.data(), fallback.size()) && file.Commit();
+    return WriteWholeFile(path, fallback);
 }
 
 }  // namespace qff

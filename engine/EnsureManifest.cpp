@@ -7,10 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
+#include "engine/EnsureMimetype.h"
 #include "engine/FileServices.h"
 #include "engine/FolderListing.h"
 #include "engine/Latin1.h"
+#include "engine/Utf8.h"
+#include "engine/XmlText.h"
 
 namespace qff {
 
@@ -20,32 +24,15 @@ constexpr std::string_view kManifestPath = "META-INF/manifest.xml";
 // A manifest is a few kilobytes; anything far larger is not one worth keeping whole.
 constexpr std::uintmax_t kLargestManifest = 16u << 20;
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 std::string_view MediaTypeOf(std::string_view name) {
     static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-        {"xml", "text/xml"},
-        {"rdf", "application/rdf+xml"},
-        {"png", "image/png"},
-        {"jpg", "image/jpeg"},
-        {"jpeg", "image/jpeg"},
-        {"gif", "image/gif"},
-        {"bmp", "image/bmp"},
-        {"svg", "image/svg+xml"},
-        {"emf", "image/x-emf"},
-        {"wmf", "image/x-wmf"},
-        {"tif", "image/tiff"},
-        {"tiff", "image/tiff"},
-        {"odf", "application/vnd.oasis.opendocument.formula"},
+        {"xml", "text/xml"},       {"rdf", "application/rdf+xml"}, {"png", "image/png"},
+        {"jpg", "image/jpeg"},     {"jpeg", "image/jpeg"},         {"gif", "image/gif"},
+        {"bmp", "image/bmp"},      {"svg", "image/svg+xml"},       {"emf", "image/x-emf"},
+        {"wmf", "image/x-wmf"},    {"tif", "image/tiff"},          {"tiff", "image/tiff"},
+        {"odf", kFormulaMimetype},
     };
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return "";
-    }
-    const std::string_view extension = name.substr(dot + 1);
+    const std::string_view extension = ExtensionOf(name);
     for (const auto& [known, type] : kTypes) {
         if (EqualsIgnoringAsciiCase(extension, known)) {
             return type;
@@ -77,28 +64,6 @@ std::string EscapeAttribute(std::string_view text) {
     return out;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80                      ? 1
-                                   : (lead >= 0xC2 && lead <= 0xDF) ? 2
-                                   : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                   : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                                    : 0;
-        if (length == 0 || i + length > bytes.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 // Member names (as they will stand in the package, "/" separated) of every file below
 // folder, in listing order.
 void CollectFiles(const std::filesystem::path& folder, const std::string& prefix,
@@ -119,8 +84,8 @@ std::string MinimalManifest(const std::filesystem::path& folder) {
     xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<manifest:manifest "
            "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">\n"
-           " <manifest:file-entry manifest:full-path=\"/\" "
-           "manifest:media-type=\"application/vnd.oasis.opendocument.formula\"/>\n";
+           " <manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\""
+        << kFormulaMimetype << "\"/>\n";
     for (const std::string& file : files) {
         if (file == kManifestPath || file == "mimetype") {
             continue;
@@ -144,13 +109,10 @@ bool IsCompleteManifest(const std::string& text) {
     // Skip the prolog: declaration, processing instructions, comments, doctype.
     std::size_t at = 0;
     while (true) {
-        while (at < text.size() && IsSpace(text[at])) {
-            ++at;
-        }
-        if (text.compare(at, 2, "<?") == 0) {
-            at = text.find("?>", at);
-        } else if (text.compare(at, 4, "<!--") == 0) {
-            at = text.find("-->", at);
+        at = xml::SkipSpace(text, at);
+        if (const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text, at);
+            !skipped.open.empty()) {
+            at = text.find(skipped.close, at);
         } else if (text.compare(at, 2, "<!") == 0) {
             at = text.find('>', at);
         } else {
@@ -165,18 +127,16 @@ bool IsCompleteManifest(const std::string& text) {
         return false;
     }
     std::size_t nameEnd = at + 1;
-    while (nameEnd < text.size() && !IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
+    while (nameEnd < text.size() && !xml::IsSpace(text[nameEnd]) && text[nameEnd] != '>' &&
            text[nameEnd] != '/') {
         ++nameEnd;
     }
     const std::string qname = text.substr(at + 1, nameEnd - at - 1);
-    const std::size_t colon = qname.find(':');
-    const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
-    if (local != "manifest") {
+    if (xml::LocalOf(qname) != "manifest") {
         return false;
     }
     std::size_t end = text.size();
-    while (end > 0 && IsSpace(text[end - 1])) {
+    while (end > 0 && xml::IsSpace(text[end - 1])) {
         --end;
     }
     const std::string closing = "</" + qname + ">";
@@ -204,9 +164,7 @@ bool EnsureManifest(const std::filesystem::path& folder) {
     if (IsSymlink(folder / "META-INF")) {
         return false;
     }
-    AtomicFile file;
-    const std::string manifest = MinimalManifest(folder);
-    return file.Open(path) && file.Write(manifest.data(), manifest.size()) && file.Commit();
+    return WriteWholeFile(path, MinimalManifest(folder));
 }
 
 }  // namespace qff

@@ -17,9 +17,7 @@ bool EnsureMimetype(const std::filesystem::path& folder) {
             return false;  // a folder of that name is in the way
         }
     }
-    AtomicFile file;
-    return file.Open(path) && file.Write(kFormulaMimetype.data(), kFormulaMimetype.size()) &&
-           file.Commit();
+    return WriteWholeFile(path, kFormulaMimetype);
 }
 
 }  // namespace qff

@@ -5,22 +5,11 @@
 
 #include "engine/EngineHost.h"
 #include "engine/EntryTable.h"
+// Callers of the pass often call its steps too.
+#include "engine/ExtractMember.h"
+#include "engine/MakeEntryFolders.h"
 
 namespace qff {
-
-// Why ExtractMember left a member out (or kWritten when it wrote it).
-enum class MemberOutcome {
-    kWritten,
-    kNoOutputPath,    // the entry name had nothing left once made safe
-    kCannotOpen,      // the package could not be opened again
-    kPastEnd,         // the member's data runs past the end of the package
-    kImpossibleSize,  // the compressed bytes cannot produce the uncompressed size
-    kTempFileFailed,  // the "OPC" temporary file could not be made or filled
-    kStreamDamaged,   // the deflate stream is corrupt or ends before its size
-    kCrcMismatch,     // the bytes do not match the CRC-32 the package recorded
-    kOutputFailed,    // the output file could not be written completely
-    kNoSpace,         // the disk cannot hold the member's bytes
-};
 
 // Where the formula body of a repaired package came from.
 enum class FormulaSource {
@@ -56,39 +45,5 @@ struct ExtractSummary {
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
                               EngineHost& host);
-
-// Turns an entry name into its output path below folder and creates the folders it
-// calls for, outermost first. "\" and "/" both separate folders; ":" is removed;
-// empty, "." and ".." components are dropped, so the path never leaves folder.
-// A folder that cannot be created for any reason other than already existing shows
-// the system's error text as a notice through host, and no deeper one is tried (each
-// would fail the same way): at most one notice per name.
-// A folder entry (IsFolderEntryName) makes all its parts folders and leaves output
-// empty, whatever the row's method and sizes. Otherwise output is set to the path
-// (empty when nothing of the name is left). Returns true when the name held a
-// separator.
-bool MakeEntryFolders(const std::filesystem::path& folder, const std::string& name,
-                      std::filesystem::path& output, EngineHost& host);
-
-// Whether an entry name stands for a folder: it ends in a separator, or its last part
-// is "." or ".." (":" removed first).
-bool IsFolderEntryName(const std::string& name);
-
-// Writes one member of the package at package to output. Copies the data when both
-// sizes are equal and not 0, otherwise inflates it as a raw deflate stream through an
-// "OPC" temporary file in the temporary folder (deleted afterwards), cutting the
-// output at the uncompressed size. When a CRC-32 is known, the result must match it:
-// a mismatch leaves a member that office suites parse (mimetype, .xml, .rdf) out,
-// while any other member (pictures) is kept as it came; a copy that does not match is
-// first tried once more as a deflate stream (deflated data can be as long as the
-// original). A member whose stream the scan found cut short is left out
-// (kStreamDamaged). The
-// output file appears whole or not at all: it replaces an existing file (or a link,
-// which is not followed) only once complete. What it writes is bounded by the free
-// space: a member larger than FreeSpace of its folder is refused before anything is
-// written (kNoSpace), and so is one whose writing runs out of space. Memory use is fixed whatever
-// the size fields say. The caller makes sure no folder on the way to output is a link.
-MemberOutcome ExtractMember(const std::filesystem::path& package,
-                            const std::filesystem::path& output, const RecoveredEntry& entry);
 
 }  // namespace qff

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
 #include "engine/FileServices.h"
 #include "engine/FolderListing.h"
@@ -48,18 +49,7 @@ void CopyMediaBelow(const std::filesystem::path& folder, const std::filesystem::
 }  // namespace
 
 bool IsMediaFileName(const std::string& name) {
-    static constexpr std::string_view kExtensions[] = {"jpg", "bmp", "png", "gif", "emf", "jpeg"};
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        return false;
-    }
-    const std::string_view extension = std::string_view(name).substr(dot + 1);
-    for (const std::string_view known : kExtensions) {
-        if (EqualsIgnoringAsciiCase(extension, known)) {
-            return true;
-        }
-    }
-    return false;
+    return HasExtension(name, {"jpg", "bmp", "png", "gif", "emf", "jpeg"});
 }
 
 bool ExtractMedia(const std::filesystem::path& source, const std::filesystem::path& target) {

@@ -1,3 +1,5 @@
+#include "engine/ExtractMember.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
-#include "engine/ExtractEntries.h"
 #include "engine/FileServices.h"
+#include "engine/RawInflate.h"
 #include "engine/RepairWorkspace.h"
 
 namespace qff {
@@ -92,70 +95,58 @@ MemberOutcome CopyMember(int package, const RecoveredEntry& entry, AtomicFile& o
 // Inflates the raw deflate stream held in temp into output, cut at the uncompressed
 // size. The stream must yield at least that many bytes.
 MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& output) {
-    z_stream stream{};
-    if (inflateInit2(&stream, -15) != Z_OK) {
-        return MemberOutcome::kStreamDamaged;
-    }
-    std::vector<unsigned char> input(kPiece);
-    std::vector<unsigned char> produced(kCopyBlock);
     std::uint64_t inputLeft = entry.compressedSize;
     std::uint64_t inputOffset = 0;
-    std::uint64_t outputLeft = entry.uncompressedSize;
     uLong crc = crc32(0L, Z_NULL, 0);
-    MemberOutcome outcome = MemberOutcome::kWritten;
-    while (outputLeft > 0) {
-        if (stream.avail_in == 0 && inputLeft > 0) {
-            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, kPiece));
-            const std::size_t got = ReadFullAt(temp, inputOffset, input.data(), take);
-            if (got == 0) {
-                outcome = MemberOutcome::kTempFileFailed;
-                break;
-            }
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(got);
-            inputOffset += got;
-            inputLeft -= got;
+    MemberOutcome failure = MemberOutcome::kWritten;  // a failed read or write, when one came
+    const auto input = [&](unsigned char* buffer, std::size_t capacity) {
+        if (inputLeft == 0) {
+            return kNoMoreInput;
         }
-        const auto room =
-            static_cast<std::size_t>(std::min<std::uint64_t>(outputLeft, produced.size()));
-        stream.next_out = produced.data();
-        stream.avail_out = static_cast<uInt>(room);
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const std::size_t made = room - stream.avail_out;
-        if (made > 0) {
-            crc = crc32(crc, produced.data(), static_cast<uInt>(made));
-            if (!output.Write(produced.data(), made)) {
-                outcome =
-                    IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
-                break;
-            }
-            outputLeft -= made;
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, capacity));
+        const std::size_t got = ReadFullAt(temp, inputOffset, buffer, take);
+        if (got == 0) {
+            failure = MemberOutcome::kTempFileFailed;
+            return kStopInflating;
         }
-        if (result == Z_STREAM_END) {
-            break;
+        inputOffset += got;
+        inputLeft -= got;
+        return got;
+    };
+    const auto write = [&](const unsigned char* data, std::size_t count) {
+        if (count == 0) {
+            return true;
         }
-        if (result != Z_OK) {
-            outcome = MemberOutcome::kStreamDamaged;
-            break;
+        crc = crc32(crc, data, static_cast<uInt>(count));
+        if (!output.Write(data, count)) {
+            failure =
+                IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
+            return false;
         }
+        return true;
+    };
+    const InflateOutcome inflated =
+        InflateRaw(input, write, InflateLimits{kPiece, kCopyBlock, entry.uncompressedSize});
+    if (failure != MemberOutcome::kWritten) {
+        return failure;
     }
-    inflateEnd(&stream);
-    if (outcome == MemberOutcome::kWritten && outputLeft > 0) {
-        outcome = MemberOutcome::kStreamDamaged;  // the stream ended early
+    if (inflated.stop != InflateStop::kEnded && inflated.stop != InflateStop::kOutputLimit) {
+        return MemberOutcome::kStreamDamaged;
     }
-    if (outcome == MemberOutcome::kWritten && entry.crcKnown && crc != entry.crc32) {
-        outcome = MemberOutcome::kCrcMismatch;
+    if (inflated.produced < entry.uncompressedSize) {
+        return MemberOutcome::kStreamDamaged;  // the stream ended early
     }
-    return outcome;
+    if (entry.crcKnown && crc != entry.crc32) {
+        return MemberOutcome::kCrcMismatch;
+    }
+    return MemberOutcome::kWritten;
 }
 
 // Members that office suites parse as text: one that fails its CRC is garbled
 // somewhere, and a garbled one makes them refuse the whole package.
 bool IsParsedMember(const std::filesystem::path& output) {
     const std::string name = output.filename().string();
-    const std::string extension = output.extension().string();
-    return name == "mimetype" || EqualsIgnoringAsciiCase(extension, ".xml") ||
-           EqualsIgnoringAsciiCase(extension, ".rdf");
+    return name == "mimetype" || HasExtension(name, {"xml", "rdf"});
 }
 
 }  // namespace

@@ -59,7 +59,4 @@ bool IsSymlink(const std::filesystem::path& path);
 // with base.
 bool NoLinksBelow(const std::filesystem::path& base, const std::filesystem::path& path);
 
-// ASCII case-insensitive equality, as the program compares extensions.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 }  // namespace qff

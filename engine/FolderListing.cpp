@@ -7,17 +7,16 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/AsciiText.h"
+
 namespace qff {
 
 namespace {
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 bool ListedBefore(const FolderItem& a, const FolderItem& b) {
     const auto folded = [](char x, char y) {
-        return static_cast<unsigned char>(FoldAscii(x)) < static_cast<unsigned char>(FoldAscii(y));
+        return static_cast<unsigned char>(FoldAsciiCase(x)) <
+               static_cast<unsigned char>(FoldAsciiCase(y));
     };
     if (std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
                                      folded)) {

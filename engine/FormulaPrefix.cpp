@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Utf8.h"
+#include "engine/XmlText.h"
+
 namespace qff {
 
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+using xml::IsNameStart;
+using xml::IsSpace;
+using xml::LocalOf;
+using xml::PrefixOf;
 
 bool IsXmlChar(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -21,45 +25,8 @@ bool IsXmlChar(std::uint32_t c) {
 // Length of the well-formed UTF-8 sequence of an XML character at text[at]; 0 when
 // there is none (a bad or cut-off sequence, or a character XML forbids).
 std::size_t CharLength(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-        return IsXmlChar(lead) ? 1 : 0;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (next & 0x3F);
-    }
-    const std::uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    return code >= smallest && IsXmlChar(code) ? length : 0;
-}
-
-bool IsNameStart(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == ':' || u >= 0x80;
-}
-
-bool IsNameChar(char c) {
-    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    const Utf8Char c = DecodeUtf8(text, at);
+    return c.valid && IsXmlChar(c.code) ? c.length : 0;
 }
 
 // Length of a complete entity or character reference at text[at] ('&'); 0 when it
@@ -100,16 +67,6 @@ std::size_t ReferenceLength(std::string_view text, std::size_t at) {
         }
     }
     return IsXmlChar(code) ? semicolon - at + 1 : 0;
-}
-
-std::string_view PrefixOf(std::string_view qname) {
-    const std::size_t colon = qname.find(':');
-    return colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
-}
-
-std::string_view LocalOf(std::string_view qname) {
-    const std::size_t colon = qname.find(':');
-    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
 bool IsTokenElement(std::string_view qname) {
@@ -174,11 +131,9 @@ class PrefixWalk {
         if (text_[at_] != '<') {
             return Inside() ? Text() : Space();
         }
-        if (Starts("<?")) {
-            return SkipPast(2, "?>");
-        }
-        if (Starts("<!--")) {
-            return SkipPast(4, "-->");
+        if (const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text_, at_);
+            !skipped.open.empty()) {
+            return SkipPast(skipped.open.size(), skipped.close);
         }
         if (Starts("<![CDATA[")) {
             return Inside() && SkipPast(9, "]]>");
@@ -257,23 +212,6 @@ class PrefixWalk {
         return false;
     }
 
-    std::string_view Name(std::size_t& i) const {
-        const std::size_t start = i;
-        if (i >= text_.size() || !IsNameStart(text_[i])) {
-            return {};
-        }
-        while (i < text_.size() && IsNameChar(text_[i])) {
-            ++i;
-        }
-        return text_.substr(start, i - start);
-    }
-
-    void SkipSpace(std::size_t& i) const {
-        while (i < text_.size() && IsSpace(text_[i])) {
-            ++i;
-        }
-    }
-
     bool Declared(std::string_view prefix, const std::vector<std::string>& own) const {
         if (prefix.empty() || prefix == "xml") {
             return true;
@@ -295,7 +233,7 @@ class PrefixWalk {
             return false;  // a second root is not XML
         }
         std::size_t i = at_ + 1;
-        const std::string_view name = Name(i);
+        const std::string_view name = xml::NameAt(text_, i);
         if (name.empty() || !IsQualifiedName(name)) {
             return false;
         }
@@ -303,7 +241,7 @@ class PrefixWalk {
         std::vector<std::string_view> attributes;
         while (true) {
             const std::size_t before = i;
-            SkipSpace(i);
+            i = xml::SkipSpace(text_, i);
             if (i >= text_.size()) {
                 return false;
             }
@@ -314,17 +252,17 @@ class PrefixWalk {
             if (i == before) {
                 return false;  // attributes are separated by white space
             }
-            const std::string_view attribute = Name(i);
+            const std::string_view attribute = xml::NameAt(text_, i);
             if (attribute.empty() || !IsQualifiedName(attribute) ||
                 std::find(attributes.begin(), attributes.end(), attribute) != attributes.end()) {
                 return false;
             }
-            SkipSpace(i);
+            i = xml::SkipSpace(text_, i);
             if (i >= text_.size() || text_[i] != '=') {
                 return false;
             }
             ++i;
-            SkipSpace(i);
+            i = xml::SkipSpace(text_, i);
             if (i >= text_.size() || (text_[i] != '"' && text_[i] != '\'')) {
                 return false;
             }
@@ -379,8 +317,8 @@ class PrefixWalk {
             return false;
         }
         std::size_t i = at_ + 2;
-        const std::string_view name = Name(i);
-        SkipSpace(i);
+        const std::string_view name = xml::NameAt(text_, i);
+        i = xml::SkipSpace(text_, i);
         if (name != open_.back().name || i >= text_.size() || text_[i] != '>') {
             return false;
         }

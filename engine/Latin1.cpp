@@ -1,5 +1,7 @@
 #include "engine/Latin1.h"
 
+#include "engine/Utf8.h"
+
 namespace qff {
 
 std::string Latin1ToUtf8(std::string_view bytes) {
@@ -21,37 +23,18 @@ std::string Utf8ToLatin1(std::string_view text, bool* lossless) {
     std::string bytes;
     bytes.reserve(text.size());
     bool kept = true;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            bytes.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // Length of the sequence this lead byte announces; 0 for a stray byte.
-        const std::size_t length = (lead >= 0xC2 && lead <= 0xDF)   ? 2
-                                   : (lead >= 0xE0 && lead <= 0xEF) ? 3
-                                   : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                                                    : 0;
-        bool whole = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        }
-        if (!whole) {
-            bytes.push_back('?');
-            kept = false;
-            ++i;
-            continue;
-        }
-        if (length == 2 && lead <= 0xC3) {
-            const auto trail = static_cast<unsigned char>(text[i + 1]);
-            bytes.push_back(static_cast<char>(((lead & 0x1F) << 6) | (trail & 0x3F)));
+    for (std::size_t i = 0; i < text.size();) {
+        // A malformed sequence that is whole in shape (an overlong form, a surrogate,
+        // a code above U+10FFFF) becomes one "?", like a character beyond U+00FF; a
+        // stray byte becomes one "?" of its own.
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (c.valid && c.code <= 0xFF) {
+            bytes.push_back(static_cast<char>(c.code));
         } else {
             bytes.push_back('?');
             kept = false;
         }
-        i += length;
+        i += c.length;
     }
     if (lossless != nullptr) {
         *lossless = kept;

@@ -1,10 +1,11 @@
+#include "engine/MakeEntryFolders.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "engine/ExtractEntries.h"
 #include "engine/FileServices.h"
 
 namespace qff {

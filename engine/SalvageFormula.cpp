@@ -1,14 +1,12 @@
 #include "engine/SalvageFormula.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "engine/AtomicFile.h"
 #include "engine/FileServices.h"
 #include "engine/FormulaPrefix.h"
+#include "engine/RawInflate.h"
 
 namespace qff {
 
@@ -20,35 +18,19 @@ constexpr std::size_t kPiece = 16384;
 // first fault and at most kLargestFormula bytes.
 std::string InflatePrefix(int package, std::uint64_t begin, std::uint64_t end) {
     std::string produced;
-    z_stream stream{};
-    if (inflateInit2(&stream, -15) != Z_OK) {
-        return produced;
-    }
-    std::vector<unsigned char> input(kPiece);
-    std::vector<unsigned char> output(kPiece * 4);
     std::uint64_t next = begin;
-    while (produced.size() < kLargestFormula) {
-        if (stream.avail_in == 0) {
-            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - next));
-            const std::size_t got = take == 0 ? 0 : ReadFullAt(package, next, input.data(), take);
-            if (got == 0) {
-                break;
-            }
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(got);
-            next += got;
-        }
-        stream.next_out = output.data();
-        stream.avail_out = static_cast<uInt>(output.size());
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        produced.append(reinterpret_cast<const char*>(output.data()),
-                        output.size() - stream.avail_out);
-        if (result != Z_OK) {
-            break;  // the end of the stream, or the damage
-        }
-    }
-    inflateEnd(&stream);
-    produced.resize(std::min(produced.size(), kLargestFormula));
+    const auto input = [&](unsigned char* buffer, std::size_t capacity) {
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, end - next));
+        const std::size_t got = take == 0 ? 0 : ReadFullAt(package, next, buffer, take);
+        next += got;
+        return got == 0 ? kStopInflating : got;
+    };
+    const auto output = [&](const unsigned char* data, std::size_t count) {
+        produced.append(reinterpret_cast<const char*>(data), count);
+        return true;
+    };
+    // It stops at the end of the stream, the damage, or the end of the bytes.
+    InflateRaw(input, output, InflateLimits{kPiece, kPiece * 4, kLargestFormula});
     return produced;
 }
 
@@ -74,8 +56,7 @@ bool SalvageFormula(const std::filesystem::path& package, const std::filesystem:
     if (!document) {
         return false;
     }
-    AtomicFile file;
-    return file.Open(output) && file.Write(document->data(), document->size()) && file.Commit();
+    return WriteWholeFile(output, *document);
 }
 
 }  // namespace qff

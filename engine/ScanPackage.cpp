@@ -12,19 +12,14 @@
 #include "engine/Latin1.h"
 #include "engine/ScanReader.h"
 #include "engine/StreamEnd.h"
+#include "engine/ZipFormat.h"
 
 namespace qff {
 
 namespace {
 
-std::uint16_t Le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Le32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using zip::Le16;
+using zip::Le32;
 
 // The first position the walk examines when its file position is `position`: the
 // walk steps back 3 bytes before each 4-byte read, except at positions 4 and below.
@@ -42,19 +37,15 @@ std::string EntryName(const unsigned char* bytes, std::size_t count) {
     return name;
 }
 
-constexpr std::uint16_t kStored = 0;
-constexpr std::uint16_t kDeflated = 8;
-constexpr std::uint16_t kSizesAfterData = 0x0008;  // flag bit 3
-
 // Reads the signature-form data descriptor at position, if one starts there.
 std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
                                                          std::uint64_t position) {
-    std::array<unsigned char, 16> bytes{};
+    std::array<unsigned char, zip::kDescriptorSize> bytes{};
     if (position > reader.Length() || reader.Length() - position < bytes.size()) {
         return std::nullopt;
     }
     reader.Read(position, bytes.data(), bytes.size());
-    if (Le32(bytes.data()) != 0x08074B50) {
+    if (Le32(bytes.data()) != zip::kDescriptorSignature) {
         return std::nullopt;
     }
     return std::array<std::uint32_t, 3>{Le32(&bytes[4]), Le32(&bytes[8]), Le32(&bytes[12])};
@@ -64,7 +55,10 @@ std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
 // offset: only then does jumping over them risk losing a member.
 bool HeaderInside(ScanReader& reader, std::uint64_t offset, std::uint64_t count,
                   const std::atomic<int>& jobRunning) {
-    return reader.Find(offset, 3, 4, 3, 4, jobRunning, offset + count).has_value();
+    return reader
+        .Find(offset, zip::kLocalHeaderThird, zip::kLocalHeaderFourth, zip::kLocalHeaderThird,
+              zip::kLocalHeaderFourth, jobRunning, offset + count)
+        .has_value();
 }
 
 // Takes a deflated member's sizes from its own stream when the stream ended by
@@ -94,7 +88,8 @@ std::optional<std::uint64_t> StoredSizeFromDescriptor(ScanReader& reader, Recove
                                                       const std::atomic<int>& jobRunning) {
     std::uint64_t from = entry.dataOffset;
     while (true) {
-        const auto hit = reader.Find(from, 7, 8, 3, 4, jobRunning);
+        const auto hit = reader.Find(from, zip::kDescriptorThird, zip::kDescriptorFourth,
+                                     zip::kLocalHeaderThird, zip::kLocalHeaderFourth, jobRunning);
         if (!hit || hit->second) {
             return std::nullopt;
         }
@@ -124,30 +119,32 @@ std::optional<std::uint64_t> StoredSizeFromDescriptor(ScanReader& reader, Recove
 // its examined positions are those of a walk that trusts every header.
 std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& table,
                          const std::atomic<int>& jobRunning, MeasureBudget& budget) {
-    std::array<unsigned char, 26> fields{};
+    std::array<unsigned char, zip::kLocalHeaderFieldsSize> fields{};
     reader.Read(start + 4, fields.data(), fields.size());
     const std::uint16_t flags = Le16(&fields[2]);
     const std::uint16_t method = Le16(&fields[4]);
     RecoveredEntry entry;
     entry.crc32 = Le32(&fields[10]);
-    entry.crcKnown = (flags & kSizesAfterData) == 0;
+    entry.crcKnown = (flags & zip::kFlagSizesAfterData) == 0;
     entry.compressedSize = Le32(&fields[14]);
     entry.uncompressedSize = Le32(&fields[18]);
     const std::uint16_t nameLength = Le16(&fields[22]);
     const std::uint16_t extraLength = Le16(&fields[24]);
 
     std::vector<unsigned char> nameBytes(nameLength);
-    reader.Read(start + 30, nameBytes.data(), nameBytes.size());
-    const std::uint64_t afterName = start + 30 + nameLength;
+    reader.Read(start + zip::kLocalHeaderSize, nameBytes.data(), nameBytes.size());
+    const std::uint64_t afterName = start + zip::kLocalHeaderSize + nameLength;
 
     bool descriptorMissing = false;
-    if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == kDeflated &&
+    if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == zip::kDeflated &&
         afterName < reader.Length()) {
         // Sizes written after the data: take them from the first data descriptor
         // before the next local header.
-        const auto hit = reader.Find(FirstExamined(afterName), 3, 4, 7, 8, jobRunning);
+        const auto hit =
+            reader.Find(FirstExamined(afterName), zip::kLocalHeaderThird, zip::kLocalHeaderFourth,
+                        zip::kDescriptorThird, zip::kDescriptorFourth, jobRunning);
         if (hit && hit->second) {
-            std::array<unsigned char, 12> descriptor{};
+            std::array<unsigned char, zip::kDescriptorFieldsSize> descriptor{};
             reader.Read(hit->position + 4, descriptor.data(), descriptor.size());
             entry.crc32 = Le32(&descriptor[0]);
             entry.crcKnown = true;
@@ -164,7 +161,7 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
         entry.dataOffset > length || entry.compressedSize > length - entry.dataOffset;
     const bool oneSizeZero = (entry.compressedSize == 0) != (entry.uncompressedSize == 0);
     std::optional<std::uint64_t> resume;
-    if (method == kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
+    if (method == zip::kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
         const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         resume = SizeFromStream(reader, entry, end);
         if (!resume && !pastEnd) {
@@ -179,10 +176,10 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
             entry.cutShort = true;
             resume = entry.dataOffset;
         }
-    } else if (method == kStored && (flags & kSizesAfterData) != 0 && entry.compressedSize == 0 &&
-               entry.uncompressedSize == 0) {
+    } else if (method == zip::kStored && (flags & zip::kFlagSizesAfterData) != 0 &&
+               entry.compressedSize == 0 && entry.uncompressedSize == 0) {
         resume = StoredSizeFromDescriptor(reader, entry, jobRunning);
-    } else if (method == kDeflated && entry.compressedSize != 0 && !pastEnd &&
+    } else if (method == zip::kDeflated && entry.compressedSize != 0 && !pastEnd &&
                HeaderInside(reader, entry.dataOffset, entry.compressedSize, jobRunning)) {
         const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         if (end.ended && end.consumed < entry.compressedSize) {
@@ -219,7 +216,9 @@ void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
     MeasureBudget budget = BudgetFor(length);
     std::uint64_t position = 0;  // the walk's file position
     while (position < reader.Length() && jobRunning.load(std::memory_order_relaxed) != 0) {
-        const auto hit = reader.Find(FirstExamined(position), 3, 4, 3, 4, jobRunning);
+        const auto hit =
+            reader.Find(FirstExamined(position), zip::kLocalHeaderThird, zip::kLocalHeaderFourth,
+                        zip::kLocalHeaderThird, zip::kLocalHeaderFourth, jobRunning);
         if (!hit) {
             break;
         }

@@ -1,10 +1,10 @@
 #include "engine/StreamEnd.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
-#include <vector>
+#include <cstdint>
+
+#include "engine/RawInflate.h"
 
 namespace qff {
 
@@ -26,46 +26,33 @@ MeasureBudget BudgetFor(std::uint64_t length) {
 StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
                         const std::atomic<int>& jobRunning, MeasureBudget& budget) {
     StreamEnd end;
-    z_stream stream{};
-    if (offset >= reader.Length() || inflateInit2(&stream, -15) != Z_OK) {
+    if (offset >= reader.Length()) {
         return end;
     }
-    std::vector<unsigned char> input(kInputPiece);
-    std::vector<unsigned char> output(kOutputPiece);
     std::uint64_t next = offset;  // file position of the next input byte to hand over
-    while (true) {
-        if (stream.avail_in == 0) {
-            if (next >= reader.Length() || jobRunning.load(std::memory_order_relaxed) == 0 ||
-                budget.input == 0) {
-                break;  // the file ends inside the stream, the user stopped, or enough
-            }
-            const auto take = static_cast<std::size_t>(
-                std::min<std::uint64_t>({kInputPiece, reader.Length() - next, budget.input}));
-            budget.input -= take;
-            reader.Read(next, input.data(), take);
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(take);
-            next += take;
+    const auto input = [&](unsigned char* buffer, std::size_t capacity) {
+        if (next >= reader.Length() || jobRunning.load(std::memory_order_relaxed) == 0 ||
+            budget.input == 0) {
+            return kStopInflating;  // the file ends inside the stream, the user stopped, or enough
         }
-        stream.next_out = output.data();
-        stream.avail_out = static_cast<uInt>(output.size());
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const std::uint64_t made = output.size() - stream.avail_out;
-        end.produced += made;
-        budget.output -= std::min(budget.output, made);
-        if (result == Z_STREAM_END) {
-            end.ended = end.produced <= kLargestMeasured;
-            break;
-        }
-        if (end.produced > kLargestMeasured || budget.output == 0) {
-            break;
-        }
-        if (result != Z_OK && !(result == Z_BUF_ERROR && stream.avail_in == 0)) {
-            break;  // a data error: the stream breaks here
-        }
-    }
-    end.consumed = (next - offset) - stream.avail_in;
-    inflateEnd(&stream);
+        const auto take = static_cast<std::size_t>(
+            std::min<std::uint64_t>({capacity, reader.Length() - next, budget.input}));
+        budget.input -= take;
+        reader.Read(next, buffer, take);
+        next += take;
+        return take;
+    };
+    std::uint64_t produced = 0;
+    const auto output = [&](const unsigned char*, std::size_t count) {
+        produced += count;
+        budget.output -= std::min<std::uint64_t>(budget.output, count);
+        return produced <= kLargestMeasured && budget.output != 0;
+    };
+    const InflateOutcome outcome =
+        InflateRaw(input, output, InflateLimits{kInputPiece, kOutputPiece, UINT64_MAX});
+    end.ended = outcome.stop == InflateStop::kEnded && outcome.produced <= kLargestMeasured;
+    end.consumed = outcome.consumed;
+    end.produced = outcome.produced;
     return end;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveWriter.h"
 #include "engine/FolderListing.h"
+#include "engine/ZipFormat.h"
 
 namespace qff {
 
@@ -54,10 +55,9 @@ std::size_t CountFiles(const std::filesystem::path& folder, std::size_t limit) {
 
 bool WritePackage(const std::filesystem::path& source, const std::filesystem::path& destination,
                   std::string* refusal, std::vector<std::string>* tooLong) {
-    constexpr std::size_t kMostMembers = 0xFFFF;
-    if (CountFiles(source, kMostMembers) > kMostMembers) {
+    if (CountFiles(source, zip::kMostMembers) > zip::kMostMembers) {
         if (refusal != nullptr) {
-            *refusal = "the package would hold more than 65,535 members";
+            *refusal = zip::kTooManyMembers;
         }
         return false;
     }

@@ -3,6 +3,8 @@
 #include "EngineTestSupport.h"
 #include "engine/EnsureContentXml.h"
 #include "engine/EnsureManifest.h"
+#include "engine/Latin1.h"
+#include "engine/Utf8.h"
 
 namespace qff::test {
 namespace {
@@ -142,6 +144,25 @@ TEST_F(EnsureManifestTest, CompleteManifestIsLeftAlone) {
     WriteFile(manifest, kCompleteManifest);
     EXPECT_TRUE(EnsureManifest(dir.Path()));
     EXPECT_EQ(ReadFile(manifest), kCompleteManifest);
+}
+
+// The manifest names the stored bytes, which office suites read as UTF-8. A stored
+// name that only looks like UTF-8 (an overlong form, a surrogate, a code above
+// U+10FFFF) made the whole manifest unreadable; such a file is left out of it.
+TEST_F(EnsureManifestTest, OverlongOrSurrogateUtf8NamesStayOutOfTheManifest) {
+    const std::string refused[] = {"a\xE0\x80\xAF.png", "b\xED\xA0\x80.png",
+                                   "c\xF4\x90\x80\x80.png", "d\xF0\x80\x80\xAF.png"};
+    for (const std::string& stored : refused) {
+        WriteFile(dir / Latin1ToUtf8(stored), "png");
+    }
+    EXPECT_TRUE(EnsureManifest(dir.Path()));
+    const std::string text = ReadFile(manifest);
+    EXPECT_TRUE(IsCompleteManifest(text));
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_NE(text.find("full-path=\"caf\xC3\xA9.xml\""), std::string::npos);
+    for (const std::string& stored : refused) {
+        EXPECT_EQ(text.find(stored.substr(0, 2)), std::string::npos) << stored;
+    }
 }
 
 }  // namespace
