@@ -9,8 +9,8 @@ namespace qff {
 CPPDrawManager::~CPPDrawManager() = default;
 
 int CPPDrawManager::NextRandom() {
-    m_randState = m_randState * 214013u + 2531011u;
-    return static_cast<int>((m_randState >> 16) & 0x7FFF);
+    randState_ = randState_ * 214013u + 2531011u;
+    return static_cast<int>((randState_ >> 16) & 0x7FFF);
 }
 
 void CPPDrawManager::FillArea(QPainter* dc, const QRect& rect, int effect, ColorRef start,

@@ -119,11 +119,11 @@ class CPPDrawManager {
     // A new icon holding `icon` stretched to width x height.
     static QIcon ScaleIcon(const QIcon& icon, int width, int height);
 
-    bool LastCopyHadAlpha() const { return m_alphaFlag; }
+    bool LastCopyHadAlpha() const { return alphaFlag_; }
 
     // The noise of the textures comes from this generator (the classic 15-bit linear
     // congruential sequence), so a fill is reproducible after Seed.
-    void Seed(unsigned seed) { m_randState = seed; }
+    void Seed(unsigned seed) { randState_ = seed; }
     int NextRandom();
 
     // Largest side of a picture this manager will process; larger requests draw nothing.
@@ -135,9 +135,9 @@ class CPPDrawManager {
     void DrawEffectImage(QPainter* dc, int x, int y, const QImage& picture, bool useTransparency,
                          ColorRef transparent, std::uint32_t effect, const ShadowSpec& shadow);
 
-    CCeXDib m_dib;
-    bool m_alphaFlag = false;
-    unsigned m_randState = 1;
+    CCeXDib dib_;
+    bool alphaFlag_ = false;
+    unsigned randState_ = 1;
 };
 
 }  // namespace qff

@@ -55,10 +55,10 @@ void FillPalette(CCeXDib& dib, ColorRef start, ColorRef middle, ColorRef end) {
 void CPPDrawManager::FillTexture(QPainter* dc, const QRect& rect, int effect, ColorRef start,
                                  ColorRef middle, ColorRef end, int g) {
     const QRect visible = VisiblePart(dc, rect);
-    if (visible.isEmpty() || !m_dib.Allocate(visible.width(), visible.height())) {
+    if (visible.isEmpty() || !dib_.Allocate(visible.width(), visible.height())) {
         return;
     }
-    FillPalette(m_dib, start, middle, end);
+    FillPalette(dib_, start, middle, end);
 
     const int W = rect.width();
     const int H = rect.height();
@@ -75,7 +75,7 @@ void CPPDrawManager::FillTexture(QPainter* dc, const QRect& rect, int effect, Co
     const int vw = visible.width();
     const int vh = visible.height();
     auto put = [&](int vx, int vy, int value) {
-        m_dib.Row(vh - 1 - vy)[vx] = static_cast<std::uint8_t>(value & 0xFF);
+        dib_.Row(vh - 1 - vy)[vx] = static_cast<std::uint8_t>(value & 0xFF);
     };
 
     if (effect == EFFECT_METAL) {
@@ -104,7 +104,7 @@ void CPPDrawManager::FillTexture(QPainter* dc, const QRect& rect, int effect, Co
                     values[static_cast<size_t>(vy) * vw + vx] + g + ramp + NextRandom() / noiseDiv);
             }
         }
-        m_dib.BlitTo(dc, visible.left(), visible.top());
+        dib_.BlitTo(dc, visible.left(), visible.top());
         return;
     }
 
@@ -164,7 +164,7 @@ void CPPDrawManager::FillTexture(QPainter* dc, const QRect& rect, int effect, Co
             put(vx, vy, value);
         }
     }
-    m_dib.BlitTo(dc, visible.left(), visible.top());
+    dib_.BlitTo(dc, visible.left(), visible.top());
 }
 
 }  // namespace qff

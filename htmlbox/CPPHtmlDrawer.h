@@ -92,20 +92,20 @@ class CPPHtmlDrawer {
 
     // --- settings -------------------------------------------------------------------
     void SetMaxWidth(int width);  // 0: no limit and no word wrapping (the default)
-    int MaxWidth() const { return m_maxWidth; }
+    int MaxWidth() const { return maxWidth_; }
     void SetTabWidth(int width);  // distance between tab stops, default 32
-    int TabWidth() const { return m_tabWidth; }
+    int TabWidth() const { return tabWidth_; }
     // Disabled: every colour becomes the disabled colour, backgrounds are transparent and
     // pictures take the solid disabled look.
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
-    bool IsEnabled() const { return m_enabled; }
-    void SetDisabledColour(ColorRef colour) { m_disabledColour = colour; }
-    ColorRef DisabledColour() const { return m_disabledColour; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool IsEnabled() const { return enabled_; }
+    void SetDisabledColour(ColorRef colour) { disabledColour_ = colour; }
+    ColorRef DisabledColour() const { return disabledColour_; }
     // True (default): a line feed acts as <br> and a tab as <t>; false: both are removed.
-    void SetConvertNewlines(bool convert) { m_convertNewlines = convert; }
+    void SetConvertNewlines(bool convert) { convertNewlines_ = convert; }
     void SetNotify(NotifyReceiver receiver, int message, std::uintptr_t param);
     void SetLinkReceiver(LinkReceiver receiver, int message, std::uintptr_t param);
-    void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Shadow of pictures whose style asks for one (defaults: offsets 4 and 4, blur 7 and 7,
     // darkness 50, gradient shadow on, colour RGB(128, 128, 128)). The colour sets how dark
     // the shadow is; `darkness` is kept with the other settings and not used by drawing.
@@ -113,15 +113,15 @@ class CPPHtmlDrawer {
     void SetImageShadow(int dx, int dy, int blurX, int blurY, int darkness, bool gradient,
                         ColorRef colour);
     // Adds style-sheet rules; a rule replaces an earlier one with the same selector.
-    void AddStyleRules(const QString& css) { m_styleSheet.AddRules(css); }
-    const CssStyleSheet& StyleSheet() const { return m_styleSheet; }
-    const ColourNameMap& ColourNames() const { return m_colourNames; }
+    void AddStyleRules(const QString& css) { styleSheet_.AddRules(css); }
+    const CssStyleSheet& StyleSheet() const { return styleSheet_; }
+    const ColourNameMap& ColourNames() const { return colourNames_; }
 
     // --- picture sources --------------------------------------------------------------
     // Resource ids: "idres=N" loads the Qt resource ":/res/N"; "iddll=N" loads
     // resourcePrefix + "/N" (the resource instance) unless "srcdll" names another prefix
     // starting with ":/". Files load through QImageReader.
-    void SetResourceInstance(const QString& resourcePrefix) { m_resourceInstance = resourcePrefix; }
+    void SetResourceInstance(const QString& resourcePrefix) { resourceInstance_ = resourcePrefix; }
     // Pictures passed by "handle": the markup names the pointer value in hexadecimal, and
     // only pointers registered here are used (anything else draws nothing). The caller
     // keeps the pictures alive while the drawer may draw them.
@@ -131,16 +131,16 @@ class CPPHtmlDrawer {
     // Strip used by "ilst" without a source of its own: cells of cx x cy.
     void SetImageList(const QImage& strip, int cx, int cy);
     // Texts of the "string" tag, by id.
-    void SetStringResource(int id, const QString& text) { m_strings[id] = text; }
+    void SetStringResource(int id, const QString& text) { strings_[id] = text; }
 
     // --- results --------------------------------------------------------------------
-    const std::vector<LineInfo>& Lines() const { return m_lines; }
-    const std::vector<TableLayout>& Tables() const { return m_tables; }
-    const std::vector<LinkArea>& Links() const { return m_links; }
-    int HoveredLink() const { return m_hoverLink; }
+    const std::vector<LineInfo>& Lines() const { return lines_; }
+    const std::vector<TableLayout>& Tables() const { return tables_; }
+    const std::vector<LinkArea>& Links() const { return links_; }
+    int HoveredLink() const { return hoverLink_; }
     QCursor HandCursor() const { return QCursor(Qt::PointingHandCursor); }
     // The drawing utilities this drawer paints with (the message box fills its bands here).
-    CPPDrawManager& DrawManager() { return m_drawManager; }
+    CPPDrawManager& DrawManager() { return drawManager_; }
 
     // Nesting limits: style tags beyond kMaxStyleDepth open saved styles are ignored;
     // tables nested deeper than kMaxTableDepth are laid out as plain text.
@@ -195,71 +195,71 @@ class CPPHtmlDrawer {
     void PlaceBox(int width, int height, int layoutHeight);
 
     // settings
-    int m_maxWidth = 0;
-    int m_tabWidth = 32;
-    bool m_enabled = true;
-    ColorRef m_disabledColour = 0x808080;
-    bool m_convertNewlines = true;
-    NotifyReceiver m_notify;
-    int m_notifyMessage = 0;
-    std::uintptr_t m_notifyParam = 0;
-    LinkReceiver m_linkReceiver;
-    int m_linkMessage = 0;
-    std::uintptr_t m_linkParam = 0;
-    UrlOpener m_urlOpener;
-    QString m_resourceInstance;
-    ShadowSpec m_shadow;
-    int m_shadowDarkness = 50;
-    bool m_gradientShadow = true;
-    std::map<std::uint64_t, const QIcon*> m_iconHandles;
-    std::map<std::uint64_t, const QImage*> m_bitmapHandles;
-    QImage m_imageList;
-    int m_imageListCx = 0;
-    int m_imageListCy = 0;
-    std::map<int, QString> m_strings;
+    int maxWidth_ = 0;
+    int tabWidth_ = 32;
+    bool enabled_ = true;
+    ColorRef disabledColour_ = 0x808080;
+    bool convertNewlines_ = true;
+    NotifyReceiver notify_;
+    int notifyMessage_ = 0;
+    std::uintptr_t notifyParam_ = 0;
+    LinkReceiver linkReceiver_;
+    int linkMessage_ = 0;
+    std::uintptr_t linkParam_ = 0;
+    UrlOpener urlOpener_;
+    QString resourceInstance_;
+    ShadowSpec shadow_;
+    int shadowDarkness_ = 50;
+    bool gradientShadow_ = true;
+    std::map<std::uint64_t, const QIcon*> iconHandles_;
+    std::map<std::uint64_t, const QImage*> bitmapHandles_;
+    QImage imageList_;
+    int imageListCx_ = 0;
+    int imageListCy_ = 0;
+    std::map<int, QString> strings_;
 
-    CssStyleSheet m_styleSheet;
-    ColourNameMap m_colourNames;
-    CPPDrawManager m_drawManager;
+    CssStyleSheet styleSheet_;
+    ColourNameMap colourNames_;
+    CPPDrawManager drawManager_;
 
     // what MeasureHtml recorded
-    QString m_text;
-    bool m_discarded = true;
-    std::vector<LineInfo> m_lines;
-    std::vector<TableLayout> m_tables;
-    std::vector<LinkArea> m_links;
-    std::vector<AnimationEntry> m_animations;
-    int m_hoverLink = -2;
+    QString text_;
+    bool discarded_ = true;
+    std::vector<LineInfo> lines_;
+    std::vector<TableLayout> tables_;
+    std::vector<LinkArea> links_;
+    std::vector<AnimationEntry> animations_;
+    int hoverLink_ = -2;
 
     // state of one layout run
-    QPainter* m_dc = nullptr;
-    bool m_measuring = true;
-    int m_dpiY = 96;
-    TextStyle m_style;
-    std::vector<TextStyle> m_styleStack;
-    int m_ignoredOpenTags = 0;
-    QFont m_font;
-    QString m_fontKey;
-    QFontMetrics m_metrics{QFont()};
-    int m_lineIndex = 0;  // next LineInfo to replay (drawing pass)
-    int m_tableCounter = -1;
-    int m_linkCounter = -1;
-    int m_animationCounter = -1;
-    bool m_topLevel = true;   // laying out the document's own blocks, not a table cell
-    int m_visibleBottom = 0;  // drawing pass: below this nothing can show
+    QPainter* dc_ = nullptr;
+    bool measuring_ = true;
+    int dpiY_ = 96;
+    TextStyle style_;
+    std::vector<TextStyle> styleStack_;
+    int ignoredOpenTags_ = 0;
+    QFont font_;
+    QString fontKey_;
+    QFontMetrics metrics_{QFont()};
+    int lineIndex_ = 0;  // next LineInfo to replay (drawing pass)
+    int tableCounter_ = -1;
+    int linkCounter_ = -1;
+    int animationCounter_ = -1;
+    bool topLevel_ = true;   // laying out the document's own blocks, not a table cell
+    int visibleBottom_ = 0;  // drawing pass: below this nothing can show
 
     // state of the text block being laid out
-    int m_blockLeft = 0;
-    int m_blockWidth = 0;     // rectangle width (alignment, percentages)
-    int m_wrapWidth = 0;      // width at which runs wrap, 0 for none
-    int m_measuredWidth = 0;  // widest line of the block (measuring pass)
-    int m_y = 0;              // top of the current line
-    int m_x = 0;              // drawing position on the current line
-    int m_lineUsed = 0;       // width taken on the current line, without justification
-    bool m_lineHasContent = false;
-    LineInfo m_line;         // the line being measured, or the one being replayed
-    int m_justifyExtra = 0;  // pixels still to spread over the line's spaces
-    int m_justifySpaces = 0;
+    int blockLeft_ = 0;
+    int blockWidth_ = 0;     // rectangle width (alignment, percentages)
+    int wrapWidth_ = 0;      // width at which runs wrap, 0 for none
+    int measuredWidth_ = 0;  // widest line of the block (measuring pass)
+    int y_ = 0;              // top of the current line
+    int x_ = 0;              // drawing position on the current line
+    int lineUsed_ = 0;       // width taken on the current line, without justification
+    bool lineHasContent_ = false;
+    LineInfo line_;         // the line being measured, or the one being replayed
+    int justifyExtra_ = 0;  // pixels still to spread over the line's spaces
+    int justifySpaces_ = 0;
 };
 
 }  // namespace qff

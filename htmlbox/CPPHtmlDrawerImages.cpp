@@ -39,13 +39,13 @@ int Scaled(int base, int value, bool isPercent) {
 }  // namespace
 
 void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
-    const bool hasShadowOffset = m_shadow.dx != 0 || m_shadow.dy != 0;
-    const ImageAttributes a = ReadImageAttributes(attributes, CurrentLengthContext(), m_colourNames,
-                                                  m_gradientShadow, hasShadowOffset);
+    const bool hasShadowOffset = shadow_.dx != 0 || shadow_.dy != 0;
+    const ImageAttributes a = ReadImageAttributes(attributes, CurrentLengthContext(), colourNames_,
+                                                  gradientShadow_, hasShadowOffset);
     // A library resource is a resource prefix here: `srcdll` when given, else the
     // drawer's resource instance.
     auto libraryPath = [&](int resource) {
-        const QString prefix = a.srcdll.isEmpty() ? m_resourceInstance : a.srcdll;
+        const QString prefix = a.srcdll.isEmpty() ? resourceInstance_ : a.srcdll;
         return prefix.startsWith(QLatin1String(":/"))
                    ? prefix + QLatin1Char('/') + QString::number(resource)
                    : QString();
@@ -72,8 +72,8 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
                 obtained = icon.actualSize(requested);
             }
         } else if (a.handle != 0) {
-            const auto it = m_iconHandles.find(a.handle);
-            if (it != m_iconHandles.end()) {
+            const auto it = iconHandles_.find(a.handle);
+            if (it != iconHandles_.end()) {
                 icon = *it->second;
                 obtained = CPPDrawManager::IconSize(icon);
             }
@@ -88,8 +88,8 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
         } else if (a.iddll != 0) {
             bitmap = ReadPicture(libraryPath(a.iddll));
         } else if (a.handle != 0) {
-            const auto it = m_bitmapHandles.find(a.handle);
-            if (it != m_bitmapHandles.end()) {
+            const auto it = bitmapHandles_.find(a.handle);
+            if (it != bitmapHandles_.end()) {
                 bitmap = *it->second;
             }
         }
@@ -99,9 +99,9 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
         } else {
             if (bitmap.isNull()) {
                 // No strip of its own: the drawer's image list, when set.
-                bitmap = m_imageList;
-                cellWidth = m_imageListCx;
-                cellHeight = m_imageListCy;
+                bitmap = imageList_;
+                cellWidth = imageListCx_;
+                cellHeight = imageListCy_;
             } else {
                 cellWidth = a.cx;
                 cellHeight = a.cy;
@@ -119,12 +119,12 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
             const long long count =
                 static_cast<long long>(bitmap.width() / cellWidth) * (bitmap.height() / cellHeight);
             if (a.speed > 0) {
-                ++m_animationCounter;
-                if (m_measuring) {
-                    m_animations.push_back(AnimationEntry{
+                ++animationCounter_;
+                if (measuring_) {
+                    animations_.push_back(AnimationEntry{
                         a.index, static_cast<int>(std::min<long long>(count, INT32_MAX)), a.speed});
-                } else if (m_animationCounter < static_cast<int>(m_animations.size())) {
-                    index = m_animations[m_animationCounter].currentIndex;
+                } else if (animationCounter_ < static_cast<int>(animations_.size())) {
+                    index = animations_[animationCounter_].currentIndex;
                 }
             }
             if (index < 0 || index >= count) {
@@ -139,57 +139,57 @@ void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
     }
 
     const bool shadowed = ((a.style | a.hotStyle) & (IMG_SHADOW | IMG_SOFT_SHADOW)) != 0;
-    const int shadowX = shadowed ? std::max(0, m_shadow.dx) : 0;
-    const int shadowY = shadowed ? std::max(0, m_shadow.dy) : 0;
+    const int shadowX = shadowed ? std::max(0, shadow_.dx) : 0;
+    const int shadowY = shadowed ? std::max(0, shadow_.dy) : 0;
     const int boxWidth = width + shadowX;
     const int layoutHeight = id == TAG_ILST ? height + shadowY : height;
 
-    if (m_wrapWidth > 0 && m_lineHasContent && boxWidth > m_wrapWidth - m_lineUsed) {
+    if (wrapWidth_ > 0 && lineHasContent_ && boxWidth > wrapWidth_ - lineUsed_) {
         EndLine(true, 1);
     }
-    if (m_measuring) {
-        m_line.align = m_style.textAlign;
-        m_line.height = std::max(m_line.height, layoutHeight);
-        m_line.width = AddExtent(m_line.width, boxWidth);
+    if (measuring_) {
+        line_.align = style_.textAlign;
+        line_.height = std::max(line_.height, layoutHeight);
+        line_.width = AddExtent(line_.width, boxWidth);
         MarkLineContent(boxWidth);
         return;
     }
 
-    int top = m_y;
-    switch (m_style.verticalAlign) {
+    int top = y_;
+    switch (style_.verticalAlign) {
         case 1:
-            top = m_y + (m_line.height - layoutHeight) / 2;
+            top = y_ + (line_.height - layoutHeight) / 2;
             break;
         case 2:
-            top = m_y + m_line.height - layoutHeight;
+            top = y_ + line_.height - layoutHeight;
             break;
         case 3:
-            top = m_y + m_line.height - m_line.descent - layoutHeight;
+            top = y_ + line_.height - line_.descent - layoutHeight;
             break;
         default:
             break;
     }
-    const bool hovered = m_style.linkKind != 0 && m_linkCounter == m_hoverLink;
+    const bool hovered = style_.linkKind != 0 && linkCounter_ == hoverLink_;
     std::uint32_t effect = hovered ? a.hotStyle : a.style;
-    if (!m_enabled) {
+    if (!enabled_) {
         effect = (effect & ~0xFFu) | IMG_SOLID;
     }
-    ShadowSpec shadow = m_shadow;
+    ShadowSpec shadow = shadow_;
     shadow.wanted = shadowed;
-    if (m_style.linkKind != 0) {
-        m_links.push_back(LinkArea{QRect(m_x, top, width, height), m_style.linkKind, m_linkCounter,
-                                   m_style.linkTarget});
+    if (style_.linkKind != 0) {
+        links_.push_back(LinkArea{QRect(x_, top, width, height), style_.linkKind, linkCounter_,
+                                  style_.linkTarget});
     }
     if (id == TAG_ICON) {
-        m_drawManager.PaintIcon(m_dc, m_x, top, width, height, icon, effect, shadow);
+        drawManager_.PaintIcon(dc_, x_, top, width, height, icon, effect, shadow);
     } else if (id == TAG_BMP) {
-        m_drawManager.PaintBitmap(m_dc, m_x, top, width, height, bitmap, a.useMask, a.maskColour,
-                                  effect, shadow);
+        drawManager_.PaintBitmap(dc_, x_, top, width, height, bitmap, a.useMask, a.maskColour,
+                                 effect, shadow);
     } else {
-        m_drawManager.PaintListCell(m_dc, m_x, top, width, height, bitmap, index, cellWidth,
-                                    cellHeight, a.useMask, a.maskColour, effect, shadow);
+        drawManager_.PaintListCell(dc_, x_, top, width, height, bitmap, index, cellWidth,
+                                   cellHeight, a.useMask, a.maskColour, effect, shadow);
     }
-    m_x = AddExtent(m_x, boxWidth);
+    x_ = AddExtent(x_, boxWidth);
     MarkLineContent(boxWidth);
 }
 
@@ -200,8 +200,8 @@ void CPPHtmlDrawer::LayoutStringTag(const QString& attributes) {
             id = ParseInteger(value);
         }
     }
-    const auto it = m_strings.find(id);
-    if (it != m_strings.end() && !it->second.isEmpty()) {
+    const auto it = strings_.find(id);
+    if (it != strings_.end() && !it->second.isEmpty()) {
         LayoutPiece(it->second, false);
     }
 }

@@ -28,39 +28,39 @@ int IndexOf(const QString& value, std::initializer_list<const char*> names) {
 
 LengthContext CPPHtmlDrawer::CurrentLengthContext() const {
     LengthContext context;
-    context.fontHeight = m_metrics.height();
-    context.xHeight = m_metrics.height();  // the extent height of the text "x"
-    context.dpiY = m_dpiY;
+    context.fontHeight = metrics_.height();
+    context.xHeight = metrics_.height();  // the extent height of the text "x"
+    context.dpiY = dpiY_;
     return context;
 }
 
 void CPPHtmlDrawer::SetColour(ColorRef& field, const QString& value) {
-    if (!m_enabled) {
-        field = m_disabledColour;
+    if (!enabled_) {
+        field = disabledColour_;
         return;
     }
-    ParseColour(value, m_colourNames, field);
+    ParseColour(value, colourNames_, field);
 }
 
 void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& name,
                                  const QString& attributes) {
-    if (static_cast<int>(m_styleStack.size()) >= kMaxStyleDepth) {
+    if (static_cast<int>(styleStack_.size()) >= kMaxStyleDepth) {
         return;  // too deep: the tag has no effect and its closing tag finds no match
     }
-    m_style.tagName = group;
-    m_styleStack.push_back(m_style);
+    style_.tagName = group;
+    styleStack_.push_back(style_);
     switch (id) {
         case TAG_BOLD:
-            m_style.fontWeight = std::min(m_style.fontWeight * 2, 900);
+            style_.fontWeight = std::min(style_.fontWeight * 2, 900);
             break;
         case TAG_ITALIC:
-            m_style.italic = !m_style.italic;
+            style_.italic = !style_.italic;
             break;
         case TAG_UNDERLINE:
-            m_style.underline = !m_style.underline;
+            style_.underline = !style_.underline;
             break;
         case TAG_STRIKEOUT:
-            m_style.strikeout = !m_style.strikeout;
+            style_.strikeout = !style_.strikeout;
             break;
         case TAG_FONT:
             ApplyFontAttributes(attributes);
@@ -69,19 +69,19 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
         case TAG_CENTER:
         case TAG_RIGHT:
         case TAG_JUSTIFY:
-            m_style.textAlign = id - TAG_LEFT;
+            style_.textAlign = id - TAG_LEFT;
             break;
         case TAG_BASELINE:
-            m_style.verticalAlign = 3;
+            style_.verticalAlign = 3;
             break;
         case TAG_TOP:
-            m_style.verticalAlign = 0;
+            style_.verticalAlign = 0;
             break;
         case TAG_VCENTER:
-            m_style.verticalAlign = 1;
+            style_.verticalAlign = 1;
             break;
         case TAG_BOTTOM:
-            m_style.verticalAlign = 2;
+            style_.verticalAlign = 2;
             break;
         case TAG_STYLE_RULE:
             ApplyRule(name);
@@ -102,10 +102,10 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
 }
 
 void CPPHtmlDrawer::CloseStyleTag(const QString& group) {
-    m_style.tagName = group;
-    if (!m_styleStack.empty() && m_styleStack.back().tagName == group) {
-        m_style = std::move(m_styleStack.back());
-        m_styleStack.pop_back();
+    style_.tagName = group;
+    if (!styleStack_.empty() && styleStack_.back().tagName == group) {
+        style_ = std::move(styleStack_.back());
+        styleStack_.pop_back();
     }
 }
 
@@ -114,20 +114,20 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("face")) {
             if (!value.isEmpty()) {
-                m_style.fontFace = value;
+                style_.fontFace = value;
             }
         } else if (name == QLatin1String("size")) {
-            m_style.fontSize = ParseLength(value, m_style.fontSize, context, true);
+            style_.fontSize = ParseLength(value, style_.fontSize, context, true);
         } else if (name == QLatin1String("color")) {
-            SetColour(m_style.textColour, value);
+            SetColour(style_.textColour, value);
         } else if (name == QLatin1String("weight")) {
             ApplyDeclaration(QStringLiteral("font-weight"), value.toLower());
         } else if (name == QLatin1String("bkgnd")) {
-            if (!m_enabled || value == QLatin1String("transparent")) {
-                m_style.backMode = TextStyle::kBackTransparent;
+            if (!enabled_ || value == QLatin1String("transparent")) {
+                style_.backMode = TextStyle::kBackTransparent;
             } else {
-                m_style.backMode = TextStyle::kBackOpaque;
-                ParseColour(value, m_colourNames, m_style.backColour);
+                style_.backMode = TextStyle::kBackOpaque;
+                ParseColour(value, colourNames_, style_.backColour);
             }
         } else if (name == QLatin1String("style")) {
             bool on = true;
@@ -140,19 +140,19 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
                         on = true;
                         continue;
                     case 'b':
-                        m_style.fontWeight = on ? 700 : 400;
+                        style_.fontWeight = on ? 700 : 400;
                         break;
                     case 'i':
-                        m_style.italic = on;
+                        style_.italic = on;
                         break;
                     case 'o':
-                        m_style.overline = on;
+                        style_.overline = on;
                         break;
                     case 's':
-                        m_style.strikeout = on;
+                        style_.strikeout = on;
                         break;
                     case 'u':
-                        m_style.underline = on;
+                        style_.underline = on;
                         break;
                     default:
                         break;
@@ -164,23 +164,23 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
 }
 
 void CPPHtmlDrawer::ApplyLinkAttributes(const QString& attributes) {
-    m_style.linkKind = 2;
-    m_style.linkTarget.clear();
+    style_.linkKind = 2;
+    style_.linkTarget.clear();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("href")) {
-            m_style.linkKind = 1;
-            m_style.linkTarget = value;
+            style_.linkKind = 1;
+            style_.linkTarget = value;
         } else if (name == QLatin1String("msg")) {
-            m_style.linkKind = 2;
-            m_style.linkTarget = value;
+            style_.linkKind = 2;
+            style_.linkTarget = value;
         }
     }
-    ++m_linkCounter;
-    ApplyRule(m_linkCounter == m_hoverLink ? QStringLiteral("a:hover") : QStringLiteral("a:link"));
+    ++linkCounter_;
+    ApplyRule(linkCounter_ == hoverLink_ ? QStringLiteral("a:hover") : QStringLiteral("a:link"));
 }
 
 void CPPHtmlDrawer::ApplyRule(const QString& selector) {
-    const QString* declarations = m_styleSheet.Find(selector);
+    const QString* declarations = styleSheet_.Find(selector);
     if (declarations == nullptr) {
         return;
     }
@@ -190,7 +190,7 @@ void CPPHtmlDrawer::ApplyRule(const QString& selector) {
 }
 
 void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) {
-    TextStyle& s = m_style;
+    TextStyle& s = style_;
     if (name == QLatin1String("font-size")) {
         s.fontSize = ParseLength(value, s.fontSize, CurrentLengthContext(), true);
     } else if (name == QLatin1String("font-family")) {
@@ -224,11 +224,11 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
     } else if (name == QLatin1String("color")) {
         SetColour(s.textColour, value);
     } else if (name == QLatin1String("background-color")) {
-        if (!m_enabled || value == QLatin1String("transparent")) {
+        if (!enabled_ || value == QLatin1String("transparent")) {
             s.backMode = TextStyle::kBackTransparent;
         } else {
             s.backMode = TextStyle::kBackOpaque;
-            ParseColour(value, m_colourNames, s.backColour);
+            ParseColour(value, colourNames_, s.backColour);
         }
     } else if (name == QLatin1String("text-decoration")) {
         const QStringList words =
@@ -286,32 +286,32 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
 }
 
 void CPPHtmlDrawer::CreateFont() {
-    const int pixels = std::clamp(m_style.fontSize, 1, kMaxFontPixels);
-    const int weight = std::clamp(m_style.fontWeight, 1, 1000);
+    const int pixels = std::clamp(style_.fontSize, 1, kMaxFontPixels);
+    const int weight = std::clamp(style_.fontWeight, 1, 1000);
     const QString key = QStringLiteral("%1|%2|%3|%4%5%6")
-                            .arg(m_style.fontFace)
+                            .arg(style_.fontFace)
                             .arg(pixels)
                             .arg(weight)
-                            .arg(int(m_style.italic))
-                            .arg(int(m_style.underline))
-                            .arg(int(m_style.strikeout));
-    if (key != m_fontKey) {
-        m_fontKey = key;
-        QFont font(m_style.fontFace);
+                            .arg(int(style_.italic))
+                            .arg(int(style_.underline))
+                            .arg(int(style_.strikeout));
+    if (key != fontKey_) {
+        fontKey_ = key;
+        QFont font(style_.fontFace);
         font.setWeight(static_cast<QFont::Weight>(weight));
-        font.setItalic(m_style.italic);
-        font.setUnderline(m_style.underline);
-        font.setStrikeOut(m_style.strikeout);
+        font.setItalic(style_.italic);
+        font.setUnderline(style_.underline);
+        font.setStrikeOut(style_.strikeout);
         // fontSize is the height of a line (ascent plus descent), not the em.
-        const QPaintDevice* device = m_dc != nullptr ? m_dc->device() : nullptr;
-        m_font = FontOfCellHeight(font, pixels, device);
-        m_metrics = QFontMetrics(m_font, device);
+        const QPaintDevice* device = dc_ != nullptr ? dc_->device() : nullptr;
+        font_ = FontOfCellHeight(font, pixels, device);
+        metrics_ = QFontMetrics(font_, device);
     }
-    if (m_dc != nullptr) {
-        m_dc->setFont(m_font);
-        m_dc->setPen(ToQColor(m_style.textColour));
+    if (dc_ != nullptr) {
+        dc_->setFont(font_);
+        dc_->setPen(ToQColor(style_.textColour));
         // Opaque text backgrounds are filled by LayoutPiece itself.
-        m_dc->setBackgroundMode(Qt::TransparentMode);
+        dc_->setBackgroundMode(Qt::TransparentMode);
     }
 }
 

@@ -66,7 +66,7 @@ QImage LoadBackground(const QString& reference) {
 
 void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable, int* colSpan,
                                         int* rowSpan) {
-    TextStyle& s = m_style;
+    TextStyle& s = style_;
     const LengthContext context = CurrentLengthContext();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (isTable && name == QLatin1String("cellpadding")) {
@@ -74,7 +74,7 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
         } else if (isTable && name == QLatin1String("cellspacing")) {
             s.cellSpacing = ParseLength(value, s.cellSpacing, context);
         } else if (isTable && name == QLatin1String("background")) {
-            if (m_enabled) {
+            if (enabled_) {
                 s.backImage = value;
             }
         } else if (name == QLatin1String("rowspan")) {
@@ -102,20 +102,19 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
         } else if (name == QLatin1String("bordercolordark")) {
             SetColour(s.borderDarkColour, value);
         } else if (name == QLatin1String("bgcolor")) {
-            if (m_enabled && ParseColour(value, m_colourNames, s.backColour) &&
-                s.backEffect == -1) {
+            if (enabled_ && ParseColour(value, colourNames_, s.backColour) && s.backEffect == -1) {
                 s.backEffect = 0;
             }
         } else if (name == QLatin1String("bgmidcolor")) {
-            if (m_enabled) {
-                ParseColour(value, m_colourNames, s.backMidColour);
+            if (enabled_) {
+                ParseColour(value, colourNames_, s.backMidColour);
             }
         } else if (name == QLatin1String("bgendcolor")) {
-            if (m_enabled) {
-                ParseColour(value, m_colourNames, s.backEndColour);
+            if (enabled_) {
+                ParseColour(value, colourNames_, s.backEndColour);
             }
         } else if (name == QLatin1String("bgeffect")) {
-            if (m_enabled) {
+            if (enabled_) {
                 s.backEffect = EffectNumber(value.toLower(), s.backEffect);
             }
         } else if (name == QLatin1String("align")) {
@@ -128,8 +127,8 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
             s.boxHeight = ParseLength(value, s.boxHeight, context);
         }
     }
-    if (!m_enabled) {
-        s.borderLightColour = s.borderDarkColour = m_disabledColour;
+    if (!enabled_) {
+        s.borderLightColour = s.borderDarkColour = disabledColour_;
     }
     if (s.borderStyle == 0 || s.borderWidth == 0) {
         s.borderStyle = 0;
@@ -166,16 +165,16 @@ static void LeaveStyle(std::vector<TextStyle>& stack, TextStyle& style, const QS
 
 QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QRect& rect,
                                  int depth) {
-    const int index = ++m_tableCounter;
+    const int index = ++tableCounter_;
     const ScannedTable scan = ScanTable(text, from, to);
-    const size_t stackDepth = m_styleStack.size();
+    const size_t stackDepth = styleStack_.size();
 
-    EnterStyle(m_styleStack, m_style, QStringLiteral("table"), [&] {
+    EnterStyle(styleStack_, style_, QStringLiteral("table"), [&] {
         ApplyRule(QStringLiteral("table"));
         ReadTableAttributes(scan.attributes, true, nullptr, nullptr);
     });
     CreateFont();
-    const TextStyle tableStyle = m_style;
+    const TextStyle tableStyle = style_;
     const int spacing = tableStyle.cellSpacing;
     const int frame =
         tableStyle.borderStyle == 6 ? 3 * tableStyle.borderWidth : tableStyle.borderWidth;
@@ -196,13 +195,13 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
     }
 
     TableLayout layout;
-    if (m_measuring) {
-        if (static_cast<int>(m_tables.size()) <= index) {
-            m_tables.resize(index + 1);
+    if (measuring_) {
+        if (static_cast<int>(tables_.size()) <= index) {
+            tables_.resize(index + 1);
         }
         layout.Reset(rows, columns);
-    } else if (index < static_cast<int>(m_tables.size())) {
-        layout = m_tables[index];
+    } else if (index < static_cast<int>(tables_.size())) {
+        layout = tables_[index];
     }
     rows = layout.rows;
     columns = layout.columns;
@@ -223,7 +222,7 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
     };
 
     QRect tableRect;
-    if (!m_measuring) {
+    if (!measuring_) {
         QSize size = naturalSize();
         if (size.width() < rect.width()) {
             ShareExtraWidth(layout, rect.width() - size.width());
@@ -240,15 +239,15 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
         tableRect = QRect(left, rect.top(), size.width(), size.height());
         if (tableStyle.backEffect == -1 && !tableStyle.backImage.isEmpty()) {
             const QImage tile = LoadBackground(tableStyle.backImage);
-            m_drawManager.TileBitmap(m_dc, tableRect, tile, tile.width(), tile.height());
+            drawManager_.TileBitmap(dc_, tableRect, tile, tile.width(), tile.height());
         } else if (tableStyle.backEffect >= 0) {
-            m_drawManager.FillArea(m_dc, tableRect, tableStyle.backEffect, tableStyle.backColour,
-                                   tableStyle.backMidColour, tableStyle.backEndColour, 5);
+            drawManager_.FillArea(dc_, tableRect, tableStyle.backEffect, tableStyle.backColour,
+                                  tableStyle.backMidColour, tableStyle.backEndColour, 5);
         }
         if (tableStyle.borderWidth >= 1 && tableStyle.borderStyle != 0) {
-            m_drawManager.StrokeFrame(m_dc, tableRect, tableStyle.borderLightColour,
-                                      tableStyle.borderDarkColour, tableStyle.borderStyle,
-                                      tableStyle.borderWidth);
+            drawManager_.StrokeFrame(dc_, tableRect, tableStyle.borderLightColour,
+                                     tableStyle.borderDarkColour, tableStyle.borderStyle,
+                                     tableStyle.borderWidth);
         }
     }
     const int areaX = tableRect.left() + frame;
@@ -271,7 +270,7 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
     size_t cellOrder = 0;
     for (int r = 0; r < rows; ++r) {
         const ScannedRow& row = scan.rows[r];
-        EnterStyle(m_styleStack, m_style, QStringLiteral("tr"), [&] {
+        EnterStyle(styleStack_, style_, QStringLiteral("tr"), [&] {
             ApplyRule(QStringLiteral("tr"));
             ReadTableAttributes(row.attributes, false, nullptr, nullptr);
         });
@@ -280,15 +279,15 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
         for (const ScannedCell& cell : row.cells) {
             int colSpan = 1;
             int rowSpan = 1;
-            EnterStyle(m_styleStack, m_style, QStringLiteral("td"), [&] {
+            EnterStyle(styleStack_, style_, QStringLiteral("td"), [&] {
                 ApplyRule(QStringLiteral("td"));
-                m_style.boxWidth = 0;
-                m_style.boxHeight = 0;
+                style_.boxWidth = 0;
+                style_.boxHeight = 0;
                 ReadTableAttributes(cell.attributes, false, &colSpan, &rowSpan);
             });
             CreateFont();
             QPoint slot(-1, -1);
-            if (m_measuring) {
+            if (measuring_) {
                 while (nextColumn < columns && layout.At(r, nextColumn).colSpan != 0) {
                     ++nextColumn;
                 }
@@ -301,9 +300,9 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
             }
             ++cellOrder;
 
-            const int pad = m_style.cellPadding + m_style.borderWidth;
-            const int boxWidth = m_style.boxWidth;
-            if (slot.x() >= 0 && m_measuring) {
+            const int pad = style_.cellPadding + style_.borderWidth;
+            const int boxWidth = style_.boxWidth;
+            if (slot.x() >= 0 && measuring_) {
                 CellLayout& c = layout.At(r, slot.x());
                 c.colSpan = colSpan;
                 c.rowSpan = rowSpan;
@@ -313,7 +312,7 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
                 c.contentWidth = std::max(boxWidth, content.width());
                 c.contentHeight = content.height();
                 c.cellWidth = std::max(boxWidth, content.width()) + 2 * pad;
-                c.cellHeight = std::max(content.height(), m_style.boxHeight) + 2 * pad;
+                c.cellHeight = std::max(content.height(), style_.boxHeight) + 2 * pad;
                 for (int rr = r; rr < std::min(rows, r + rowSpan); ++rr) {
                     for (int cc = slot.x(); cc < std::min(columns, slot.x() + colSpan); ++cc) {
                         CellLayout& covered = layout.At(rr, cc);
@@ -330,40 +329,40 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
                                      areaY + offsetOf(layout.rowHeights, slot.y()),
                                      extentOf(layout.columnWidths, slot.x(), spanX),
                                      extentOf(layout.rowHeights, slot.y(), spanY));
-                if (m_style.backEffect >= 0) {
-                    m_drawManager.FillArea(m_dc, cellRect, m_style.backEffect, m_style.backColour,
-                                           m_style.backMidColour, m_style.backEndColour, 5);
+                if (style_.backEffect >= 0) {
+                    drawManager_.FillArea(dc_, cellRect, style_.backEffect, style_.backColour,
+                                          style_.backMidColour, style_.backEndColour, 5);
                 }
-                if (m_style.borderStyle != 0) {
-                    m_drawManager.StrokeFrame(m_dc, cellRect, m_style.borderDarkColour,
-                                              m_style.borderLightColour, m_style.borderStyle, 1);
+                if (style_.borderStyle != 0) {
+                    drawManager_.StrokeFrame(dc_, cellRect, style_.borderDarkColour,
+                                             style_.borderLightColour, style_.borderStyle, 1);
                 }
                 const QRect inner = cellRect.adjusted(pad, pad, -pad, -pad);
                 int top = inner.top();
-                if (m_style.verticalAlign == 1) {
+                if (style_.verticalAlign == 1) {
                     top += (inner.height() - c.contentHeight) / 2;
-                } else if (m_style.verticalAlign == 2) {
+                } else if (style_.verticalAlign == 2) {
                     top = inner.top() + inner.height() - c.contentHeight;
                 }
                 LayoutFlow(text, cell.contentStart, cell.contentEnd,
                            QRect(inner.left(), top, std::max(0, inner.width()), 0), boxWidth,
                            depth + 1);
             }
-            LeaveStyle(m_styleStack, m_style, QStringLiteral("td"));
+            LeaveStyle(styleStack_, style_, QStringLiteral("td"));
             CreateFont();
         }
-        LeaveStyle(m_styleStack, m_style, QStringLiteral("tr"));
+        LeaveStyle(styleStack_, style_, QStringLiteral("tr"));
         CreateFont();
     }
 
-    if (m_measuring) {
+    if (measuring_) {
         ComputeSpanSizes(layout);
-        m_tables[index] = layout;
+        tables_[index] = layout;
     }
-    const QSize size = m_measuring ? naturalSize() : tableRect.size();
+    const QSize size = measuring_ ? naturalSize() : tableRect.size();
 
-    LeaveStyle(m_styleStack, m_style, QStringLiteral("table"));
-    m_styleStack.resize(std::min(m_styleStack.size(), stackDepth));
+    LeaveStyle(styleStack_, style_, QStringLiteral("table"));
+    styleStack_.resize(std::min(styleStack_.size(), stackDepth));
     CreateFont();
     return size;
 }

@@ -48,12 +48,12 @@ QString Transformed(const QString& run, int transform) {
 
 QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, const QRect& rect,
                                      int wrapWidth) {
-    m_blockLeft = rect.left();
-    m_blockWidth = std::max(0, rect.width());
-    m_wrapWidth = m_maxWidth > 0 && wrapWidth > 0 ? wrapWidth : 0;
-    m_y = rect.top();
-    m_measuredWidth = 0;
-    const size_t firstLine = m_lines.size();
+    blockLeft_ = rect.left();
+    blockWidth_ = std::max(0, rect.width());
+    wrapWidth_ = maxWidth_ > 0 && wrapWidth > 0 ? wrapWidth : 0;
+    y_ = rect.top();
+    measuredWidth_ = 0;
+    const size_t firstLine = lines_.size();
     StartLine();
 
     // The block is laid out as "<body>" text "</body>".
@@ -64,10 +64,10 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     HtmlTokenizer tokenizer(text, from, to);
     // Only the document's own blocks may stop early: lines of a table cell are followed by
     // the cells beside it, which need the replay to go on.
-    const bool mayStop = !m_measuring && m_topLevel;
+    const bool mayStop = !measuring_ && topLevel_;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
-        if (mayStop && m_y > m_visibleBottom) {
+        if (mayStop && y_ > visibleBottom_) {
             break;
         }
         if (token.kind == HtmlToken::Text) {
@@ -78,22 +78,22 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     }
     body.closing = true;
     HandleTag(body);
-    if (m_lineHasContent) {
+    if (lineHasContent_) {
         EndLine(false, 1);
     }
 
-    int width = m_measuredWidth;
-    if (m_measuring) {
-        for (size_t i = firstLine; i < m_lines.size(); ++i) {
-            if (m_lines[i].percent > 0) {
+    int width = measuredWidth_;
+    if (measuring_) {
+        for (size_t i = firstLine; i < lines_.size(); ++i) {
+            if (lines_[i].percent > 0) {
                 const long long grown =
-                    m_lines[i].width +
-                    static_cast<long long>(m_lines[i].percent) * m_measuredWidth / 100;
+                    lines_[i].width +
+                    static_cast<long long>(lines_[i].percent) * measuredWidth_ / 100;
                 width = std::max<long long>(width, std::min<long long>(grown, kMaxLength));
             }
         }
     }
-    return QSize(width, AddExtent(m_y, -static_cast<long long>(rect.top())));
+    return QSize(width, AddExtent(y_, -static_cast<long long>(rect.top())));
 }
 
 void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
@@ -132,26 +132,26 @@ void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
     } else {
         OpenStyleTag(tag.groupName, tag.id, token.name, token.attributes);
     }
-    m_style.tagName.clear();
+    style_.tagName.clear();
     CreateFont();
 }
 
 void CPPHtmlDrawer::HandleTextRun(QString run) {
-    const QString text = Transformed(run, m_style.textTransform);
+    const QString text = Transformed(run, style_.textTransform);
     QStringView rest(text);
     while (!rest.isEmpty()) {
-        if (!m_measuring && m_topLevel && m_y > m_visibleBottom) {
+        if (!measuring_ && topLevel_ && y_ > visibleBottom_) {
             return;  // the rest of the run is below what can be seen
         }
         const int size = static_cast<int>(rest.size());
         WrapSplit split{size, size};
-        if (m_wrapWidth > 0) {
-            const int space = m_wrapWidth - m_lineUsed;
+        if (wrapWidth_ > 0) {
+            const int space = wrapWidth_ - lineUsed_;
             const auto widthOf = [this, rest](int n) {
-                return m_metrics.horizontalAdvance(rest.left(n).toString());
+                return metrics_.horizontalAdvance(rest.left(n).toString());
             };
-            const int hint = std::max(0, space) / std::max(1, m_metrics.averageCharWidth()) * 2 + 8;
-            split = WrapRun(rest, space, !m_lineHasContent, widthOf, hint);
+            const int hint = std::max(0, space) / std::max(1, metrics_.averageCharWidth()) * 2 + 8;
+            split = WrapRun(rest, space, !lineHasContent_, widthOf, hint);
         }
         if (split.pieceLength > 0) {
             LayoutPiece(rest.left(split.pieceLength).toString(), split.restStart < size);
@@ -164,20 +164,20 @@ void CPPHtmlDrawer::HandleTextRun(QString run) {
 }
 
 void CPPHtmlDrawer::MarkLineContent(int width) {
-    m_lineUsed = AddExtent(m_lineUsed, width);
-    m_lineHasContent = true;
+    lineUsed_ = AddExtent(lineUsed_, width);
+    lineHasContent_ = true;
 }
 
 void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
-    const int width = m_metrics.horizontalAdvance(piece);
-    const int ascent = m_metrics.ascent();
-    const int fontHeight = m_metrics.height();
-    if (m_measuring) {
-        m_line.width = AddExtent(m_line.width, width);
-        m_line.align = m_style.textAlign;
-        m_line.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
-        m_line.descent = std::max(m_line.descent, fontHeight - ascent);
-        m_line.height = std::max(m_line.height, ascent);
+    const int width = metrics_.horizontalAdvance(piece);
+    const int ascent = metrics_.ascent();
+    const int fontHeight = metrics_.height();
+    if (measuring_) {
+        line_.width = AddExtent(line_.width, width);
+        line_.align = style_.textAlign;
+        line_.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
+        line_.descent = std::max(line_.descent, fontHeight - ascent);
+        line_.height = std::max(line_.height, ascent);
         MarkLineContent(width);
         return;
     }
@@ -188,16 +188,16 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
             shown.chop(1);
         }
     }
-    int top = m_y;
-    switch (m_style.verticalAlign) {
+    int top = y_;
+    switch (style_.verticalAlign) {
         case 1:
-            top = m_y + (m_line.height - fontHeight) / 2;
+            top = y_ + (line_.height - fontHeight) / 2;
             break;
         case 2:
-            top = m_y + m_line.height - ascent;
+            top = y_ + line_.height - ascent;
             break;
         case 3:
-            top = m_y + m_line.height - ascent - m_line.descent;
+            top = y_ + line_.height - ascent - line_.descent;
             break;
         default:
             break;
@@ -206,119 +206,119 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
     // Split at spaces when the line is justified, each space taking its share of the gap.
     std::vector<std::pair<QString, int>> segments;
     int drawnWidth = 0;
-    if (m_justifySpaces > 0 && shown.contains(QLatin1Char(' '))) {
+    if (justifySpaces_ > 0 && shown.contains(QLatin1Char(' '))) {
         int start = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            if (shown.at(i) == QLatin1Char(' ') && m_justifySpaces > 0) {
-                const int share = m_justifyExtra / m_justifySpaces;
-                m_justifyExtra -= share;
-                --m_justifySpaces;
+            if (shown.at(i) == QLatin1Char(' ') && justifySpaces_ > 0) {
+                const int share = justifyExtra_ / justifySpaces_;
+                justifyExtra_ -= share;
+                --justifySpaces_;
                 const QString segment = shown.mid(start, i - start + 1);
-                const int advance = m_metrics.horizontalAdvance(segment) + share;
+                const int advance = metrics_.horizontalAdvance(segment) + share;
                 segments.emplace_back(segment, advance);
                 drawnWidth += advance;
                 start = i + 1;
             }
         }
         const QString tail = shown.mid(start);
-        const int advance = m_metrics.horizontalAdvance(tail);
+        const int advance = metrics_.horizontalAdvance(tail);
         segments.emplace_back(tail, advance);
         drawnWidth += advance;
     } else {
-        drawnWidth = m_metrics.horizontalAdvance(shown);
+        drawnWidth = metrics_.horizontalAdvance(shown);
         segments.emplace_back(shown, drawnWidth);
     }
 
-    if (m_style.backMode == TextStyle::kBackOpaque) {
-        m_dc->fillRect(QRect(m_x, top, drawnWidth, fontHeight), ToQColor(m_style.backColour));
+    if (style_.backMode == TextStyle::kBackOpaque) {
+        dc_->fillRect(QRect(x_, top, drawnWidth, fontHeight), ToQColor(style_.backColour));
     }
-    m_dc->setPen(ToQColor(m_style.textColour));
-    int x = m_x;
+    dc_->setPen(ToQColor(style_.textColour));
+    int x = x_;
     for (const auto& [segment, advance] : segments) {
-        m_dc->drawText(QPoint(x, top + ascent), segment);
+        dc_->drawText(QPoint(x, top + ascent), segment);
         x += advance;
     }
-    if (m_style.overline && drawnWidth > 0) {
-        const int thickness = m_style.fontWeight >= 700 ? 2 : 1;
-        m_dc->fillRect(QRect(m_x, top, drawnWidth, thickness), ToQColor(m_style.textColour));
+    if (style_.overline && drawnWidth > 0) {
+        const int thickness = style_.fontWeight >= 700 ? 2 : 1;
+        dc_->fillRect(QRect(x_, top, drawnWidth, thickness), ToQColor(style_.textColour));
     }
-    if (m_style.linkKind != 0) {
-        m_links.push_back(LinkArea{QRect(m_x, top, drawnWidth, fontHeight), m_style.linkKind,
-                                   m_linkCounter, m_style.linkTarget});
+    if (style_.linkKind != 0) {
+        links_.push_back(LinkArea{QRect(x_, top, drawnWidth, fontHeight), style_.linkKind,
+                                  linkCounter_, style_.linkTarget});
     }
-    m_x = AddExtent(m_x, std::max(drawnWidth, width));
+    x_ = AddExtent(x_, std::max(drawnWidth, width));
     MarkLineContent(width);
 }
 
 void CPPHtmlDrawer::StartLine() {
-    m_lineHasContent = false;
-    m_lineUsed = 0;
-    m_x = m_blockLeft;
-    m_justifyExtra = 0;
-    m_justifySpaces = 0;
-    if (m_measuring) {
-        m_line = LineInfo{};
-        m_line.align = m_style.textAlign;
+    lineHasContent_ = false;
+    lineUsed_ = 0;
+    x_ = blockLeft_;
+    justifyExtra_ = 0;
+    justifySpaces_ = 0;
+    if (measuring_) {
+        line_ = LineInfo{};
+        line_.align = style_.textAlign;
         return;
     }
-    m_line = m_lineIndex < static_cast<int>(m_lines.size()) ? m_lines[m_lineIndex] : LineInfo{};
-    const int lineWidth = AddExtent(m_line.width, MulDiv(m_line.percent, m_blockWidth, 100));
-    const int free = std::max(0, m_blockWidth - lineWidth);
-    if (m_line.align == 1) {
-        m_x += free / 2;
-    } else if (m_line.align == 2) {
-        m_x += free;
-    } else if (m_line.align == 3 && m_line.justify) {
-        m_justifyExtra = free;
-        m_justifySpaces = m_line.spaceCount;
+    line_ = lineIndex_ < static_cast<int>(lines_.size()) ? lines_[lineIndex_] : LineInfo{};
+    const int lineWidth = AddExtent(line_.width, MulDiv(line_.percent, blockWidth_, 100));
+    const int free = std::max(0, blockWidth_ - lineWidth);
+    if (line_.align == 1) {
+        x_ += free / 2;
+    } else if (line_.align == 2) {
+        x_ += free;
+    } else if (line_.align == 3 && line_.justify) {
+        justifyExtra_ = free;
+        justifySpaces_ = line_.spaceCount;
     }
 }
 
 void CPPHtmlDrawer::EndLine(bool justify, int count) {
-    if (m_measuring) {
-        if (m_line.height == 0) {
-            m_line.height = m_metrics.height();
+    if (measuring_) {
+        if (line_.height == 0) {
+            line_.height = metrics_.height();
         }
-        m_line.height += m_line.descent;
-        m_line.justify = justify;
-        m_measuredWidth = std::max(m_measuredWidth, m_line.width);
-        m_lines.push_back(m_line);
-        m_y = AddExtent(m_y, static_cast<long long>(count) * m_line.height);
+        line_.height += line_.descent;
+        line_.justify = justify;
+        measuredWidth_ = std::max(measuredWidth_, line_.width);
+        lines_.push_back(line_);
+        y_ = AddExtent(y_, static_cast<long long>(count) * line_.height);
     } else {
-        const int height = m_line.height > 0 ? m_line.height : m_metrics.height();
-        m_y = AddExtent(m_y, static_cast<long long>(count) * height);
-        ++m_lineIndex;
+        const int height = line_.height > 0 ? line_.height : metrics_.height();
+        y_ = AddExtent(y_, static_cast<long long>(count) * height);
+        ++lineIndex_;
     }
     StartLine();
 }
 
 void CPPHtmlDrawer::AdvanceTab(int count) {
-    if (m_tabWidth <= 0) {
+    if (tabWidth_ <= 0) {
         return;
     }
-    const long long from = m_lineUsed;
+    const long long from = lineUsed_;
     long long to = from;
-    if (from % m_tabWidth != 0) {
-        to = (from / m_tabWidth + 1) * m_tabWidth;
+    if (from % tabWidth_ != 0) {
+        to = (from / tabWidth_ + 1) * tabWidth_;
         count = std::max(0, count - 1);
     }
-    to += static_cast<long long>(count) * m_tabWidth;
+    to += static_cast<long long>(count) * tabWidth_;
     const int advance = static_cast<int>(std::min<long long>(to - from, kMaxLength));
-    if (m_measuring) {
-        m_line.width = AddExtent(m_line.width, advance);
+    if (measuring_) {
+        line_.width = AddExtent(line_.width, advance);
     }
-    m_x = AddExtent(m_x, advance);
+    x_ = AddExtent(x_, advance);
     MarkLineContent(advance);
 }
 
 void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
-    const TextStyle saved = m_style;
+    const TextStyle saved = style_;
     ApplyRule(QStringLiteral("hr"));
     int percent = 100;
     bool isPercent = true;
     int length = 0;
     int size = 1;
-    ColorRef colour = m_style.textColour;
+    ColorRef colour = style_.textColour;
     const LengthContext context = CurrentLengthContext();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("width")) {
@@ -335,23 +335,23 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
             SetColour(colour, value);
         }
     }
-    m_style = saved;
+    style_ = saved;
 
     const int layoutWidth = isPercent ? 1 : length;
-    if (m_measuring) {
+    if (measuring_) {
         if (isPercent) {
-            m_line.percent = std::min(m_line.percent + percent, kMaxLength);
+            line_.percent = std::min(line_.percent + percent, kMaxLength);
         }
-        m_line.width = AddExtent(m_line.width, layoutWidth);
-        m_line.height = std::max(m_line.height, size + 8);
-        m_line.align = m_style.textAlign;
+        line_.width = AddExtent(line_.width, layoutWidth);
+        line_.height = std::max(line_.height, size + 8);
+        line_.align = style_.textAlign;
     } else {
-        const int width = isPercent ? MulDiv(percent, m_blockWidth, 100) : length;
+        const int width = isPercent ? MulDiv(percent, blockWidth_, 100) : length;
         if (size > 0 && width > 0) {
-            const int middle = m_y + m_line.height / 2;
-            m_dc->fillRect(QRect(m_x, middle - size / 2, width, size), ToQColor(colour));
+            const int middle = y_ + line_.height / 2;
+            dc_->fillRect(QRect(x_, middle - size / 2, width, size), ToQColor(colour));
         }
-        m_x = AddExtent(m_x, width);
+        x_ = AddExtent(x_, width);
     }
     MarkLineContent(layoutWidth);
 }
