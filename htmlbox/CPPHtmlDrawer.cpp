@@ -118,10 +118,8 @@ QSize CPPHtmlDrawer::MeasureHtml(QPainter* dc, const QString& html) {
         scratchPainter.begin(&scratch);
         dc = &scratchPainter;
     }
-    dc_ = dc;
-    measuring_ = true;
-    const QSize needed = LayoutDocument(QRect(0, 0, maxWidth_, 0));
-    dc_ = nullptr;
+    LayoutRun run(dc, true, INT32_MAX);
+    const QSize needed = LayoutDocument(run, QRect(0, 0, maxWidth_, 0));
 
     if (needed.width() <= 0 && needed.height() <= 0) {
         discarded_ = true;
@@ -144,23 +142,21 @@ void CPPHtmlDrawer::DrawHtml(const QRect& rect, QPainter* dc) {
         return;
     }
     dc->save();
-    dc_ = dc;
-    measuring_ = false;
     // The drawing pass stops at the bottom of the device: lines further down cannot be
     // seen, so a huge text costs no more to repaint than a screenful. Not at the bottom of
     // the clip: a repaint of a strip must still record every link that can be seen and
     // clicked, since the link table is rebuilt on every draw.
-    visibleBottom_ = INT32_MAX;
+    int visibleBottom = INT32_MAX;
     if (QPaintDevice* device = dc->device()) {
         bool invertible = false;
         const QTransform inverse = dc->transform().inverted(&invertible);
         if (invertible && dc->transform().isAffine() && !dc->transform().isRotating()) {
             const QRect visible = inverse.mapRect(QRect(0, 0, device->width(), device->height()));
-            visibleBottom_ = visible.top() + visible.height();
+            visibleBottom = visible.top() + visible.height();
         }
     }
-    LayoutDocument(rect);
-    dc_ = nullptr;
+    LayoutRun run(dc, false, visibleBottom);
+    LayoutDocument(run, rect);
     dc->restore();
 }
 
@@ -215,32 +211,12 @@ bool CPPHtmlDrawer::FollowLink(int index) {
     return false;
 }
 
-void CPPHtmlDrawer::ResetLayout() {
-    lineIndex_ = 0;
-    tableCounter_ = -1;
-    linkCounter_ = -1;
-    animationCounter_ = -1;
-    styleStack_.clear();
-    ignoredOpenTags_ = 0;
-    style_ = TextStyle{};
-    fontKey_.clear();
-    dpiY_ = dc_->device() != nullptr ? dc_->device()->logicalDpiY() : 96;
-    if (dpiY_ <= 0) {
-        dpiY_ = 96;
-    }
+QSize CPPHtmlDrawer::LayoutDocument(LayoutRun& run, const QRect& rect) {
+    run_ = &run;
     ApplyRule(QStringLiteral("body"));
     CreateFont();
-}
-
-void CPPHtmlDrawer::RestoreLayout() {
-    styleStack_.clear();
-    ignoredOpenTags_ = 0;
-}
-
-QSize CPPHtmlDrawer::LayoutDocument(const QRect& rect) {
-    ResetLayout();
     const QSize size = LayoutFlow(text_, 0, static_cast<int>(text_.size()), rect, maxWidth_, 0);
-    RestoreLayout();
+    run_ = nullptr;
     return size;
 }
 
@@ -250,12 +226,12 @@ QSize CPPHtmlDrawer::LayoutFlow(const QString& text, int from, int to, const QRe
     int y = rect.top();
     int pos = from;
     while (pos <= to) {
-        if (!measuring_ && depth == 0 && y > visibleBottom_) {
+        if (!run_->measuring && depth == 0 && y > run_->visibleBottom) {
             break;
         }
         const int start = depth < kMaxTableDepth ? FindTableStart(text, pos, to) : -1;
         const int blockEnd = start < 0 ? to : start;
-        topLevel_ = depth == 0;
+        run_->topLevel = depth == 0;
         const QSize block =
             LayoutTextBlock(text, pos, blockEnd, QRect(rect.left(), y, rect.width(), 0), wrapWidth);
         y = AddExtent(y, block.height());

@@ -19,6 +19,7 @@
 #include "htmlbox/HtmlColourNames.h"
 #include "htmlbox/HtmlValues.h"
 #include "htmlbox/ImageAttributes.h"
+#include "htmlbox/LayoutRun.h"
 #include "htmlbox/LineInfo.h"
 #include "htmlbox/LinkArea.h"
 #include "htmlbox/TableLayout.h"
@@ -29,6 +30,9 @@ class QPainter;
 namespace qff {
 
 struct HtmlToken;
+struct ResolvedPicture;
+struct ScannedCell;
+struct ScannedTable;
 
 // Lays out and draws a small HTML dialect with a CSS subset: styled text runs, line
 // breaks, tab stops, rules, hyperlinks, tables and pictures.
@@ -156,11 +160,9 @@ class CPPHtmlDrawer {
     };
 
     // layout of a whole text and of text flows (blocks and tables)
-    QSize LayoutDocument(const QRect& rect);
+    QSize LayoutDocument(LayoutRun& run, const QRect& rect);
     QSize LayoutFlow(const QString& text, int from, int to, const QRect& rect, int wrapWidth,
                      int depth);
-    void ResetLayout();
-    void RestoreLayout();
 
     // text blocks
     QSize LayoutTextBlock(const QString& text, int from, int to, const QRect& rect, int wrapWidth);
@@ -184,15 +186,29 @@ class CPPHtmlDrawer {
     LengthContext CurrentLengthContext() const;
     void SetColour(ColorRef& field, const QString& value);
 
-    // tables
+    // tables: the measuring pass records each table's geometry, the drawing pass places
+    // and paints from it
+    using CellVisitor =
+        std::function<void(int row, const ScannedCell& cell, int colSpan, int rowSpan)>;
     QSize LayoutTable(const QString& text, int from, int to, const QRect& rect, int depth);
+    QSize MeasureTable(const QString& text, const ScannedTable& scan, int index,
+                       const TextStyle& tableStyle, int depth);
+    QSize DrawTable(const QString& text, const ScannedTable& scan, int index,
+                    const TextStyle& tableStyle, const QRect& rect, int depth);
+    void ForEachTableCell(const ScannedTable& scan, int rows, const CellVisitor& visit);
+    void PaintBox(const QRect& box, const TextStyle& style, bool isCell);
     void ReadTableAttributes(const QString& attributes, bool isTable, int* colSpan, int* rowSpan);
-    void NormaliseBorder(bool isTable);
 
     // pictures and strings
+    // pictures go through resolving (finding and loading), sizing and placing
     void LayoutImageTag(int id, const QString& attributes);
+    bool ResolvePicture(int id, const ImageAttributes& a, ResolvedPicture& picture) const;
+    QString LibraryPath(const ImageAttributes& a, int resource) const;
+    int ListCellIndex(const ImageAttributes& a, long long cellCount);
+    QSize SizePicture(int id, const ImageAttributes& a, const ResolvedPicture& picture) const;
+    void PlacePicture(int id, const ImageAttributes& a, const ResolvedPicture& picture, int index,
+                      QSize size);
     void LayoutStringTag(const QString& attributes);
-    void PlaceBox(int width, int height, int layoutHeight);
 
     // settings
     int maxWidth_ = 0;
@@ -231,35 +247,8 @@ class CPPHtmlDrawer {
     std::vector<AnimationEntry> animations_;
     int hoverLink_ = -2;
 
-    // state of one layout run
-    QPainter* dc_ = nullptr;
-    bool measuring_ = true;
-    int dpiY_ = 96;
-    TextStyle style_;
-    std::vector<TextStyle> styleStack_;
-    int ignoredOpenTags_ = 0;
-    QFont font_;
-    QString fontKey_;
-    QFontMetrics metrics_{QFont()};
-    int lineIndex_ = 0;  // next LineInfo to replay (drawing pass)
-    int tableCounter_ = -1;
-    int linkCounter_ = -1;
-    int animationCounter_ = -1;
-    bool topLevel_ = true;   // laying out the document's own blocks, not a table cell
-    int visibleBottom_ = 0;  // drawing pass: below this nothing can show
-
-    // state of the text block being laid out
-    int blockLeft_ = 0;
-    int blockWidth_ = 0;     // rectangle width (alignment, percentages)
-    int wrapWidth_ = 0;      // width at which runs wrap, 0 for none
-    int measuredWidth_ = 0;  // widest line of the block (measuring pass)
-    int y_ = 0;              // top of the current line
-    int x_ = 0;              // drawing position on the current line
-    int lineUsed_ = 0;       // width taken on the current line, without justification
-    bool lineHasContent_ = false;
-    LineInfo line_;         // the line being measured, or the one being replayed
-    int justifyExtra_ = 0;  // pixels still to spread over the line's spaces
-    int justifySpaces_ = 0;
+    // the pass in progress (measuring or drawing); null between passes
+    LayoutRun* run_ = nullptr;
 };
 
 }  // namespace qff

@@ -28,9 +28,9 @@ int IndexOf(const QString& value, std::initializer_list<const char*> names) {
 
 LengthContext CPPHtmlDrawer::CurrentLengthContext() const {
     LengthContext context;
-    context.fontHeight = metrics_.height();
-    context.xHeight = metrics_.height();  // the extent height of the text "x"
-    context.dpiY = dpiY_;
+    context.fontHeight = run_->metrics.height();
+    context.xHeight = run_->metrics.height();  // the extent height of the text "x"
+    context.dpiY = run_->dpiY;
     return context;
 }
 
@@ -44,23 +44,23 @@ void CPPHtmlDrawer::SetColour(ColorRef& field, const QString& value) {
 
 void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& name,
                                  const QString& attributes) {
-    if (static_cast<int>(styleStack_.size()) >= kMaxStyleDepth) {
+    if (static_cast<int>(run_->styleStack.size()) >= kMaxStyleDepth) {
         return;  // too deep: the tag has no effect and its closing tag finds no match
     }
-    style_.tagName = group;
-    styleStack_.push_back(style_);
+    run_->style.tagName = group;
+    run_->styleStack.push_back(run_->style);
     switch (id) {
         case TAG_BOLD:
-            style_.fontWeight = std::min(style_.fontWeight * 2, 900);
+            run_->style.fontWeight = std::min(run_->style.fontWeight * 2, 900);
             break;
         case TAG_ITALIC:
-            style_.italic = !style_.italic;
+            run_->style.italic = !run_->style.italic;
             break;
         case TAG_UNDERLINE:
-            style_.underline = !style_.underline;
+            run_->style.underline = !run_->style.underline;
             break;
         case TAG_STRIKEOUT:
-            style_.strikeout = !style_.strikeout;
+            run_->style.strikeout = !run_->style.strikeout;
             break;
         case TAG_FONT:
             ApplyFontAttributes(attributes);
@@ -69,19 +69,19 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
         case TAG_CENTER:
         case TAG_RIGHT:
         case TAG_JUSTIFY:
-            style_.textAlign = id - TAG_LEFT;
+            run_->style.textAlign = id - TAG_LEFT;
             break;
         case TAG_BASELINE:
-            style_.verticalAlign = 3;
+            run_->style.verticalAlign = VerticalAlign::Baseline;
             break;
         case TAG_TOP:
-            style_.verticalAlign = 0;
+            run_->style.verticalAlign = VerticalAlign::Top;
             break;
         case TAG_VCENTER:
-            style_.verticalAlign = 1;
+            run_->style.verticalAlign = VerticalAlign::Middle;
             break;
         case TAG_BOTTOM:
-            style_.verticalAlign = 2;
+            run_->style.verticalAlign = VerticalAlign::Bottom;
             break;
         case TAG_STYLE_RULE:
             ApplyRule(name);
@@ -102,10 +102,10 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
 }
 
 void CPPHtmlDrawer::CloseStyleTag(const QString& group) {
-    style_.tagName = group;
-    if (!styleStack_.empty() && styleStack_.back().tagName == group) {
-        style_ = std::move(styleStack_.back());
-        styleStack_.pop_back();
+    run_->style.tagName = group;
+    if (!run_->styleStack.empty() && run_->styleStack.back().tagName == group) {
+        run_->style = std::move(run_->styleStack.back());
+        run_->styleStack.pop_back();
     }
 }
 
@@ -114,20 +114,20 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("face")) {
             if (!value.isEmpty()) {
-                style_.fontFace = value;
+                run_->style.fontFace = value;
             }
         } else if (name == QLatin1String("size")) {
-            style_.fontSize = ParseLength(value, style_.fontSize, context, true);
+            run_->style.fontSize = ParseLength(value, run_->style.fontSize, context, true);
         } else if (name == QLatin1String("color")) {
-            SetColour(style_.textColour, value);
+            SetColour(run_->style.textColour, value);
         } else if (name == QLatin1String("weight")) {
             ApplyDeclaration(QStringLiteral("font-weight"), value.toLower());
         } else if (name == QLatin1String("bkgnd")) {
             if (!enabled_ || value == QLatin1String("transparent")) {
-                style_.backMode = TextStyle::kBackTransparent;
+                run_->style.backMode = TextStyle::kBackTransparent;
             } else {
-                style_.backMode = TextStyle::kBackOpaque;
-                ParseColour(value, colourNames_, style_.backColour);
+                run_->style.backMode = TextStyle::kBackOpaque;
+                ParseColour(value, colourNames_, run_->style.backColour);
             }
         } else if (name == QLatin1String("style")) {
             bool on = true;
@@ -140,19 +140,19 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
                         on = true;
                         continue;
                     case 'b':
-                        style_.fontWeight = on ? 700 : 400;
+                        run_->style.fontWeight = on ? 700 : 400;
                         break;
                     case 'i':
-                        style_.italic = on;
+                        run_->style.italic = on;
                         break;
                     case 'o':
-                        style_.overline = on;
+                        run_->style.overline = on;
                         break;
                     case 's':
-                        style_.strikeout = on;
+                        run_->style.strikeout = on;
                         break;
                     case 'u':
-                        style_.underline = on;
+                        run_->style.underline = on;
                         break;
                     default:
                         break;
@@ -164,19 +164,20 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
 }
 
 void CPPHtmlDrawer::ApplyLinkAttributes(const QString& attributes) {
-    style_.linkKind = 2;
-    style_.linkTarget.clear();
+    run_->style.linkKind = 2;
+    run_->style.linkTarget.clear();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("href")) {
-            style_.linkKind = 1;
-            style_.linkTarget = value;
+            run_->style.linkKind = 1;
+            run_->style.linkTarget = value;
         } else if (name == QLatin1String("msg")) {
-            style_.linkKind = 2;
-            style_.linkTarget = value;
+            run_->style.linkKind = 2;
+            run_->style.linkTarget = value;
         }
     }
-    ++linkCounter_;
-    ApplyRule(linkCounter_ == hoverLink_ ? QStringLiteral("a:hover") : QStringLiteral("a:link"));
+    ++run_->linkCounter;
+    ApplyRule(run_->linkCounter == hoverLink_ ? QStringLiteral("a:hover")
+                                              : QStringLiteral("a:link"));
 }
 
 void CPPHtmlDrawer::ApplyRule(const QString& selector) {
@@ -190,7 +191,7 @@ void CPPHtmlDrawer::ApplyRule(const QString& selector) {
 }
 
 void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) {
-    TextStyle& s = style_;
+    TextStyle& s = run_->style;
     if (name == QLatin1String("font-size")) {
         s.fontSize = ParseLength(value, s.fontSize, CurrentLengthContext(), true);
     } else if (name == QLatin1String("font-family")) {
@@ -249,7 +250,9 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
         }
     } else if (name == QLatin1String("vertical-align")) {
         const int known = IndexOf(value, {"", "baseline", "middle", "vcenter", "top", "bottom"});
-        static constexpr int kAligns[] = {3, 3, 1, 1, 0, 2};
+        using enum VerticalAlign;
+        static constexpr VerticalAlign kAligns[] = {Baseline, Baseline, Middle,
+                                                    Middle,   Top,      Bottom};
         if (known >= 0) {
             s.verticalAlign = kAligns[known];
         }
@@ -265,16 +268,18 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
             s.borderWidth = ParseLength(value, s.borderWidth, CurrentLengthContext());
         }
         if (s.borderWidth == 0) {
-            s.borderStyle = 0;
-        } else if (s.borderStyle == 0) {
-            s.borderStyle = 1;
+            s.borderStyle = LineStyle::None;
+        } else if (s.borderStyle == LineStyle::None) {
+            s.borderStyle = LineStyle::Solid;
         }
     } else if (name == QLatin1String("border-style")) {
         const int known = IndexOf(value, {"", "none", "solid", "dotted", "dashed", "double"});
-        static constexpr int kStyles[] = {0, 0, 1, 3, 2, 6};
+        static constexpr LineStyle kStyles[] = {LineStyle::None,   LineStyle::None,
+                                                LineStyle::Solid,  LineStyle::Dotted,
+                                                LineStyle::Dashed, LineStyle::Double};
         if (known >= 0) {
             s.borderStyle = kStyles[known];
-            if (s.borderStyle != 0 && s.borderWidth == 0) {
+            if (s.borderStyle != LineStyle::None && s.borderWidth == 0) {
                 s.borderWidth = 1;
             }
         }
@@ -286,32 +291,32 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
 }
 
 void CPPHtmlDrawer::CreateFont() {
-    const int pixels = std::clamp(style_.fontSize, 1, kMaxFontPixels);
-    const int weight = std::clamp(style_.fontWeight, 1, 1000);
+    const int pixels = std::clamp(run_->style.fontSize, 1, kMaxFontPixels);
+    const int weight = std::clamp(run_->style.fontWeight, 1, 1000);
     const QString key = QStringLiteral("%1|%2|%3|%4%5%6")
-                            .arg(style_.fontFace)
+                            .arg(run_->style.fontFace)
                             .arg(pixels)
                             .arg(weight)
-                            .arg(int(style_.italic))
-                            .arg(int(style_.underline))
-                            .arg(int(style_.strikeout));
-    if (key != fontKey_) {
-        fontKey_ = key;
-        QFont font(style_.fontFace);
+                            .arg(int(run_->style.italic))
+                            .arg(int(run_->style.underline))
+                            .arg(int(run_->style.strikeout));
+    if (key != run_->fontKey) {
+        run_->fontKey = key;
+        QFont font(run_->style.fontFace);
         font.setWeight(static_cast<QFont::Weight>(weight));
-        font.setItalic(style_.italic);
-        font.setUnderline(style_.underline);
-        font.setStrikeOut(style_.strikeout);
+        font.setItalic(run_->style.italic);
+        font.setUnderline(run_->style.underline);
+        font.setStrikeOut(run_->style.strikeout);
         // fontSize is the height of a line (ascent plus descent), not the em.
-        const QPaintDevice* device = dc_ != nullptr ? dc_->device() : nullptr;
-        font_ = FontOfCellHeight(font, pixels, device);
-        metrics_ = QFontMetrics(font_, device);
+        const QPaintDevice* device = run_->dc != nullptr ? run_->dc->device() : nullptr;
+        run_->font = FontOfCellHeight(font, pixels, device);
+        run_->metrics = QFontMetrics(run_->font, device);
     }
-    if (dc_ != nullptr) {
-        dc_->setFont(font_);
-        dc_->setPen(ToQColor(style_.textColour));
+    if (run_->dc != nullptr) {
+        run_->dc->setFont(run_->font);
+        run_->dc->setPen(ToQColor(run_->style.textColour));
         // Opaque text backgrounds are filled by LayoutPiece itself.
-        dc_->setBackgroundMode(Qt::TransparentMode);
+        run_->dc->setBackgroundMode(Qt::TransparentMode);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "htmlbox/CPPHtmlDrawer.h"
 #include "htmlbox/HtmlTagTable.h"
 #include "htmlbox/HtmlTokenizer.h"
+#include "htmlbox/VerticalOffset.h"
 #include "htmlbox/WordWrap.h"
 
 namespace qff {
@@ -48,11 +49,11 @@ QString Transformed(const QString& run, int transform) {
 
 QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, const QRect& rect,
                                      int wrapWidth) {
-    blockLeft_ = rect.left();
-    blockWidth_ = std::max(0, rect.width());
-    wrapWidth_ = maxWidth_ > 0 && wrapWidth > 0 ? wrapWidth : 0;
-    y_ = rect.top();
-    measuredWidth_ = 0;
+    run_->blockLeft = rect.left();
+    run_->blockWidth = std::max(0, rect.width());
+    run_->wrapWidth = maxWidth_ > 0 && wrapWidth > 0 ? wrapWidth : 0;
+    run_->y = rect.top();
+    run_->measuredWidth = 0;
     const size_t firstLine = lines_.size();
     StartLine();
 
@@ -64,10 +65,10 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     HtmlTokenizer tokenizer(text, from, to);
     // Only the document's own blocks may stop early: lines of a table cell are followed by
     // the cells beside it, which need the replay to go on.
-    const bool mayStop = !measuring_ && topLevel_;
+    const bool mayStop = !run_->measuring && run_->topLevel;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
-        if (mayStop && y_ > visibleBottom_) {
+        if (mayStop && run_->y > run_->visibleBottom) {
             break;
         }
         if (token.kind == HtmlToken::Text) {
@@ -78,22 +79,22 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     }
     body.closing = true;
     HandleTag(body);
-    if (lineHasContent_) {
+    if (run_->lineHasContent) {
         EndLine(false, 1);
     }
 
-    int width = measuredWidth_;
-    if (measuring_) {
+    int width = run_->measuredWidth;
+    if (run_->measuring) {
         for (size_t i = firstLine; i < lines_.size(); ++i) {
             if (lines_[i].percent > 0) {
                 const long long grown =
                     lines_[i].width +
-                    static_cast<long long>(lines_[i].percent) * measuredWidth_ / 100;
+                    static_cast<long long>(lines_[i].percent) * run_->measuredWidth / 100;
                 width = std::max<long long>(width, std::min<long long>(grown, kMaxLength));
             }
         }
     }
-    return QSize(width, AddExtent(y_, -static_cast<long long>(rect.top())));
+    return QSize(width, AddExtent(run_->y, -static_cast<long long>(rect.top())));
 }
 
 void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
@@ -132,26 +133,27 @@ void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
     } else {
         OpenStyleTag(tag.groupName, tag.id, token.name, token.attributes);
     }
-    style_.tagName.clear();
+    run_->style.tagName.clear();
     CreateFont();
 }
 
 void CPPHtmlDrawer::HandleTextRun(QString run) {
-    const QString text = Transformed(run, style_.textTransform);
+    const QString text = Transformed(run, run_->style.textTransform);
     QStringView rest(text);
     while (!rest.isEmpty()) {
-        if (!measuring_ && topLevel_ && y_ > visibleBottom_) {
+        if (!run_->measuring && run_->topLevel && run_->y > run_->visibleBottom) {
             return;  // the rest of the run is below what can be seen
         }
         const int size = static_cast<int>(rest.size());
         WrapSplit split{size, size};
-        if (wrapWidth_ > 0) {
-            const int space = wrapWidth_ - lineUsed_;
+        if (run_->wrapWidth > 0) {
+            const int space = run_->wrapWidth - run_->lineUsed;
             const auto widthOf = [this, rest](int n) {
-                return metrics_.horizontalAdvance(rest.left(n).toString());
+                return run_->metrics.horizontalAdvance(rest.left(n).toString());
             };
-            const int hint = std::max(0, space) / std::max(1, metrics_.averageCharWidth()) * 2 + 8;
-            split = WrapRun(rest, space, !lineHasContent_, widthOf, hint);
+            const int hint =
+                std::max(0, space) / std::max(1, run_->metrics.averageCharWidth()) * 2 + 8;
+            split = WrapRun(rest, space, !run_->lineHasContent, widthOf, hint);
         }
         if (split.pieceLength > 0) {
             LayoutPiece(rest.left(split.pieceLength).toString(), split.restStart < size);
@@ -164,20 +166,20 @@ void CPPHtmlDrawer::HandleTextRun(QString run) {
 }
 
 void CPPHtmlDrawer::MarkLineContent(int width) {
-    lineUsed_ = AddExtent(lineUsed_, width);
-    lineHasContent_ = true;
+    run_->lineUsed = AddExtent(run_->lineUsed, width);
+    run_->lineHasContent = true;
 }
 
 void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
-    const int width = metrics_.horizontalAdvance(piece);
-    const int ascent = metrics_.ascent();
-    const int fontHeight = metrics_.height();
-    if (measuring_) {
-        line_.width = AddExtent(line_.width, width);
-        line_.align = style_.textAlign;
-        line_.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
-        line_.descent = std::max(line_.descent, fontHeight - ascent);
-        line_.height = std::max(line_.height, ascent);
+    const int width = run_->metrics.horizontalAdvance(piece);
+    const int ascent = run_->metrics.ascent();
+    const int fontHeight = run_->metrics.height();
+    if (run_->measuring) {
+        run_->line.width = AddExtent(run_->line.width, width);
+        run_->line.align = run_->style.textAlign;
+        run_->line.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
+        run_->line.descent = std::max(run_->line.descent, fontHeight - ascent);
+        run_->line.height = std::max(run_->line.height, ascent);
         MarkLineContent(width);
         return;
     }
@@ -188,106 +190,98 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
             shown.chop(1);
         }
     }
-    int top = y_;
-    switch (style_.verticalAlign) {
-        case 1:
-            top = y_ + (line_.height - fontHeight) / 2;
-            break;
-        case 2:
-            top = y_ + line_.height - ascent;
-            break;
-        case 3:
-            top = y_ + line_.height - ascent - line_.descent;
-            break;
-        default:
-            break;
-    }
+    const int top = run_->y + VerticalOffset(run_->style.verticalAlign, run_->line.height,
+                                             fontHeight, ascent, run_->line.descent);
 
     // Split at spaces when the line is justified, each space taking its share of the gap.
     std::vector<std::pair<QString, int>> segments;
     int drawnWidth = 0;
-    if (justifySpaces_ > 0 && shown.contains(QLatin1Char(' '))) {
+    if (run_->justifySpaces > 0 && shown.contains(QLatin1Char(' '))) {
         int start = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            if (shown.at(i) == QLatin1Char(' ') && justifySpaces_ > 0) {
-                const int share = justifyExtra_ / justifySpaces_;
-                justifyExtra_ -= share;
-                --justifySpaces_;
+            if (shown.at(i) == QLatin1Char(' ') && run_->justifySpaces > 0) {
+                const int share = run_->justifyExtra / run_->justifySpaces;
+                run_->justifyExtra -= share;
+                --run_->justifySpaces;
                 const QString segment = shown.mid(start, i - start + 1);
-                const int advance = metrics_.horizontalAdvance(segment) + share;
+                const int advance = run_->metrics.horizontalAdvance(segment) + share;
                 segments.emplace_back(segment, advance);
                 drawnWidth += advance;
                 start = i + 1;
             }
         }
         const QString tail = shown.mid(start);
-        const int advance = metrics_.horizontalAdvance(tail);
+        const int advance = run_->metrics.horizontalAdvance(tail);
         segments.emplace_back(tail, advance);
         drawnWidth += advance;
     } else {
-        drawnWidth = metrics_.horizontalAdvance(shown);
+        drawnWidth = run_->metrics.horizontalAdvance(shown);
         segments.emplace_back(shown, drawnWidth);
     }
 
-    if (style_.backMode == TextStyle::kBackOpaque) {
-        dc_->fillRect(QRect(x_, top, drawnWidth, fontHeight), ToQColor(style_.backColour));
+    if (run_->style.backMode == TextStyle::kBackOpaque) {
+        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, fontHeight),
+                           ToQColor(run_->style.backColour));
     }
-    dc_->setPen(ToQColor(style_.textColour));
-    int x = x_;
+    run_->dc->setPen(ToQColor(run_->style.textColour));
+    int x = run_->x;
     for (const auto& [segment, advance] : segments) {
-        dc_->drawText(QPoint(x, top + ascent), segment);
+        run_->dc->drawText(QPoint(x, top + ascent), segment);
         x += advance;
     }
-    if (style_.overline && drawnWidth > 0) {
-        const int thickness = style_.fontWeight >= 700 ? 2 : 1;
-        dc_->fillRect(QRect(x_, top, drawnWidth, thickness), ToQColor(style_.textColour));
+    if (run_->style.overline && drawnWidth > 0) {
+        const int thickness = run_->style.fontWeight >= 700 ? 2 : 1;
+        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, thickness),
+                           ToQColor(run_->style.textColour));
     }
-    if (style_.linkKind != 0) {
-        links_.push_back(LinkArea{QRect(x_, top, drawnWidth, fontHeight), style_.linkKind,
-                                  linkCounter_, style_.linkTarget});
+    if (run_->style.linkKind != 0) {
+        links_.push_back(LinkArea{QRect(run_->x, top, drawnWidth, fontHeight), run_->style.linkKind,
+                                  run_->linkCounter, run_->style.linkTarget});
     }
-    x_ = AddExtent(x_, std::max(drawnWidth, width));
+    run_->x = AddExtent(run_->x, std::max(drawnWidth, width));
     MarkLineContent(width);
 }
 
 void CPPHtmlDrawer::StartLine() {
-    lineHasContent_ = false;
-    lineUsed_ = 0;
-    x_ = blockLeft_;
-    justifyExtra_ = 0;
-    justifySpaces_ = 0;
-    if (measuring_) {
-        line_ = LineInfo{};
-        line_.align = style_.textAlign;
+    run_->lineHasContent = false;
+    run_->lineUsed = 0;
+    run_->x = run_->blockLeft;
+    run_->justifyExtra = 0;
+    run_->justifySpaces = 0;
+    if (run_->measuring) {
+        run_->line = LineInfo{};
+        run_->line.align = run_->style.textAlign;
         return;
     }
-    line_ = lineIndex_ < static_cast<int>(lines_.size()) ? lines_[lineIndex_] : LineInfo{};
-    const int lineWidth = AddExtent(line_.width, MulDiv(line_.percent, blockWidth_, 100));
-    const int free = std::max(0, blockWidth_ - lineWidth);
-    if (line_.align == 1) {
-        x_ += free / 2;
-    } else if (line_.align == 2) {
-        x_ += free;
-    } else if (line_.align == 3 && line_.justify) {
-        justifyExtra_ = free;
-        justifySpaces_ = line_.spaceCount;
+    run_->line =
+        run_->lineIndex < static_cast<int>(lines_.size()) ? lines_[run_->lineIndex] : LineInfo{};
+    const int lineWidth =
+        AddExtent(run_->line.width, MulDiv(run_->line.percent, run_->blockWidth, 100));
+    const int free = std::max(0, run_->blockWidth - lineWidth);
+    if (run_->line.align == 1) {
+        run_->x += free / 2;
+    } else if (run_->line.align == 2) {
+        run_->x += free;
+    } else if (run_->line.align == 3 && run_->line.justify) {
+        run_->justifyExtra = free;
+        run_->justifySpaces = run_->line.spaceCount;
     }
 }
 
 void CPPHtmlDrawer::EndLine(bool justify, int count) {
-    if (measuring_) {
-        if (line_.height == 0) {
-            line_.height = metrics_.height();
+    if (run_->measuring) {
+        if (run_->line.height == 0) {
+            run_->line.height = run_->metrics.height();
         }
-        line_.height += line_.descent;
-        line_.justify = justify;
-        measuredWidth_ = std::max(measuredWidth_, line_.width);
-        lines_.push_back(line_);
-        y_ = AddExtent(y_, static_cast<long long>(count) * line_.height);
+        run_->line.height += run_->line.descent;
+        run_->line.justify = justify;
+        run_->measuredWidth = std::max(run_->measuredWidth, run_->line.width);
+        lines_.push_back(run_->line);
+        run_->y = AddExtent(run_->y, static_cast<long long>(count) * run_->line.height);
     } else {
-        const int height = line_.height > 0 ? line_.height : metrics_.height();
-        y_ = AddExtent(y_, static_cast<long long>(count) * height);
-        ++lineIndex_;
+        const int height = run_->line.height > 0 ? run_->line.height : run_->metrics.height();
+        run_->y = AddExtent(run_->y, static_cast<long long>(count) * height);
+        ++run_->lineIndex;
     }
     StartLine();
 }
@@ -296,7 +290,7 @@ void CPPHtmlDrawer::AdvanceTab(int count) {
     if (tabWidth_ <= 0) {
         return;
     }
-    const long long from = lineUsed_;
+    const long long from = run_->lineUsed;
     long long to = from;
     if (from % tabWidth_ != 0) {
         to = (from / tabWidth_ + 1) * tabWidth_;
@@ -304,21 +298,21 @@ void CPPHtmlDrawer::AdvanceTab(int count) {
     }
     to += static_cast<long long>(count) * tabWidth_;
     const int advance = static_cast<int>(std::min<long long>(to - from, kMaxLength));
-    if (measuring_) {
-        line_.width = AddExtent(line_.width, advance);
+    if (run_->measuring) {
+        run_->line.width = AddExtent(run_->line.width, advance);
     }
-    x_ = AddExtent(x_, advance);
+    run_->x = AddExtent(run_->x, advance);
     MarkLineContent(advance);
 }
 
 void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
-    const TextStyle saved = style_;
+    const TextStyle saved = run_->style;
     ApplyRule(QStringLiteral("hr"));
     int percent = 100;
     bool isPercent = true;
     int length = 0;
     int size = 1;
-    ColorRef colour = style_.textColour;
+    ColorRef colour = run_->style.textColour;
     const LengthContext context = CurrentLengthContext();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("width")) {
@@ -335,23 +329,23 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
             SetColour(colour, value);
         }
     }
-    style_ = saved;
+    run_->style = saved;
 
     const int layoutWidth = isPercent ? 1 : length;
-    if (measuring_) {
+    if (run_->measuring) {
         if (isPercent) {
-            line_.percent = std::min(line_.percent + percent, kMaxLength);
+            run_->line.percent = std::min(run_->line.percent + percent, kMaxLength);
         }
-        line_.width = AddExtent(line_.width, layoutWidth);
-        line_.height = std::max(line_.height, size + 8);
-        line_.align = style_.textAlign;
+        run_->line.width = AddExtent(run_->line.width, layoutWidth);
+        run_->line.height = std::max(run_->line.height, size + 8);
+        run_->line.align = run_->style.textAlign;
     } else {
-        const int width = isPercent ? MulDiv(percent, blockWidth_, 100) : length;
+        const int width = isPercent ? MulDiv(percent, run_->blockWidth, 100) : length;
         if (size > 0 && width > 0) {
-            const int middle = y_ + line_.height / 2;
-            dc_->fillRect(QRect(x_, middle - size / 2, width, size), ToQColor(colour));
+            const int middle = run_->y + run_->line.height / 2;
+            run_->dc->fillRect(QRect(run_->x, middle - size / 2, width, size), ToQColor(colour));
         }
-        x_ = AddExtent(x_, width);
+        run_->x = AddExtent(run_->x, width);
     }
     MarkLineContent(layoutWidth);
 }

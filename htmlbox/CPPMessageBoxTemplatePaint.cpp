@@ -57,8 +57,8 @@ void CPPMessageBoxTemplate::FillBand(QPainter& p, const QRect& rect, const AreaS
         p.fillRect(rect, PaletteColour(QPalette::Button));
         return;
     }
-    drawManager_.FillArea(&p, rect, area.backgroundEffect, area.startColour, area.midColour,
-                          area.endColour, 0);
+    drawManager_.FillArea(&p, rect, static_cast<FillEffect>(area.backgroundEffect),
+                          area.startColour, area.midColour, area.endColour, 0);
 }
 
 void CPPMessageBoxTemplate::DrawSeparator(QPainter& p, const AreaStyle& area, int left, int right,
