@@ -226,7 +226,7 @@ QSize CPPHtmlDrawer::LayoutFlow(const QString& text, int from, int to, const QRe
     int y = rect.top();
     int pos = from;
     while (pos <= to) {
-        if (!run_->measuring && depth == 0 && y > run_->visibleBottom) {
+        if (depth == 0 && y > run_->visibleBottom) {
             break;
         }
         const int start = depth < kMaxTableDepth ? FindTableStart(text, pos, to) : -1;

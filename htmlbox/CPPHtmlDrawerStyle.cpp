@@ -69,7 +69,7 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
         case TAG_CENTER:
         case TAG_RIGHT:
         case TAG_JUSTIFY:
-            run_->style.textAlign = id - TAG_LEFT;
+            run_->style.textAlign = static_cast<TextAlign>(id - TAG_LEFT);
             break;
         case TAG_BASELINE:
             run_->style.verticalAlign = VerticalAlign::Baseline;
@@ -215,7 +215,7 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
     } else if (name == QLatin1String("text-align")) {
         const int known = IndexOf(value, {"", "left", "center", "right", "justify"});
         if (known >= 0) {
-            s.textAlign = std::max(0, known - 1);
+            s.textAlign = static_cast<TextAlign>(std::max(0, known - 1));
         }
     } else if (name == QLatin1String("text-transform")) {
         const int known = IndexOf(value, {"", "none", "uppercase", "lowercase", "capitalize"});

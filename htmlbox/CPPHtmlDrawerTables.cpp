@@ -312,9 +312,9 @@ QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, in
     }
     int left = rect.left();
     if (size.width() < rect.width()) {
-        if (tableStyle.textAlign == 1) {
+        if (tableStyle.textAlign == TextAlign::Center) {
             left += (rect.width() - size.width()) / 2;
-        } else if (tableStyle.textAlign == 2) {
+        } else if (tableStyle.textAlign == TextAlign::Right) {
             left = rect.left() + rect.width() - size.width();
         }
     }

@@ -65,7 +65,7 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     HtmlTokenizer tokenizer(text, from, to);
     // Only the document's own blocks may stop early: lines of a table cell are followed by
     // the cells beside it, which need the replay to go on.
-    const bool mayStop = !run_->measuring && run_->topLevel;
+    const bool mayStop = run_->topLevel;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
         if (mayStop && run_->y > run_->visibleBottom) {
@@ -141,7 +141,7 @@ void CPPHtmlDrawer::HandleTextRun(QString run) {
     const QString text = Transformed(run, run_->style.textTransform);
     QStringView rest(text);
     while (!rest.isEmpty()) {
-        if (!run_->measuring && run_->topLevel && run_->y > run_->visibleBottom) {
+        if (run_->topLevel && run_->y > run_->visibleBottom) {
             return;  // the rest of the run is below what can be seen
         }
         const int size = static_cast<int>(rest.size());
@@ -258,11 +258,11 @@ void CPPHtmlDrawer::StartLine() {
     const int lineWidth =
         AddExtent(run_->line.width, MulDiv(run_->line.percent, run_->blockWidth, 100));
     const int free = std::max(0, run_->blockWidth - lineWidth);
-    if (run_->line.align == 1) {
+    if (run_->line.align == TextAlign::Center) {
         run_->x += free / 2;
-    } else if (run_->line.align == 2) {
+    } else if (run_->line.align == TextAlign::Right) {
         run_->x += free;
-    } else if (run_->line.align == 3 && run_->line.justify) {
+    } else if (run_->line.align == TextAlign::Justify && run_->line.justify) {
         run_->justifyExtra = free;
         run_->justifySpaces = run_->line.spaceCount;
     }

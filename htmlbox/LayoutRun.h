@@ -20,7 +20,8 @@ struct LayoutRun {
 
     QPainter* dc;
     bool measuring;     // recording geometry rather than painting
-    int visibleBottom;  // drawing pass: below this nothing can show
+    int visibleBottom;  // below this nothing can show; INT32_MAX when measuring, so the
+                        // measuring pass never stops early
     int dpiY = 96;
 
     // styles and the font they select

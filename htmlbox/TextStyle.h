@@ -4,16 +4,9 @@
 
 #include "htmlbox/ColorRef.h"
 #include "htmlbox/ImageEffects.h"
+#include "htmlbox/StyleCodes.h"
 
 namespace qff {
-
-// Where a piece sits in the height of its line, or a cell's content in its cell.
-enum class VerticalAlign : int {
-    Top = 0,
-    Middle = 1,
-    Bottom = 2,
-    Baseline = 3,
-};
 
 // The style in force at a point of the markup. The renderer keeps one live record and a
 // stack of saved copies; `tagName` of a saved copy is the group name of the tag that
@@ -36,7 +29,7 @@ struct TextStyle {
     int backMode = 1;                          // kBackTransparent or kBackOpaque
     FillEffect backEffect = FillEffect::None;  // fill effect of tables and cells
     QString backImage;                         // background picture of a table
-    int textAlign = 0;                         // 0 left, 1 centre, 2 right, 3 justify
+    TextAlign textAlign = TextAlign::Left;
     VerticalAlign verticalAlign = VerticalAlign::Baseline;
     LineStyle borderStyle = LineStyle::None;  // none, solid, dashed, dotted or double
     int borderWidth = 0;
