@@ -10,11 +10,11 @@ CCeXDib::~CCeXDib() {
 }
 
 void CCeXDib::Release() {
-    m_width = m_height = m_stride = 0;
-    m_palette.clear();
-    m_bits.clear();
-    m_bits.shrink_to_fit();
-    m_section = QImage();
+    width_ = height_ = stride_ = 0;
+    palette_.clear();
+    bits_.clear();
+    bits_.shrink_to_fit();
+    section_ = QImage();
 }
 
 bool CCeXDib::Allocate(int width, int height) {
@@ -22,44 +22,44 @@ bool CCeXDib::Allocate(int width, int height) {
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) {
         return false;
     }
-    m_width = width;
-    m_height = height;
-    m_stride = ((width * 8 + 31) / 32) * 4;
-    m_palette.assign(256, 0);
-    m_bits.assign(static_cast<size_t>(m_stride) * height, 0);
+    width_ = width;
+    height_ = height;
+    stride_ = ((width * 8 + 31) / 32) * 4;
+    palette_.assign(256, 0);
+    bits_.assign(static_cast<size_t>(stride_) * height, 0);
     return true;
 }
 
 void CCeXDib::SetPaletteEntry(int index, ColorRef colour) {
-    if (index >= 0 && index < static_cast<int>(m_palette.size())) {
-        m_palette[index] = colour & 0x00FFFFFF;
+    if (index >= 0 && index < static_cast<int>(palette_.size())) {
+        palette_[index] = colour & 0x00FFFFFF;
     }
 }
 
 ColorRef CCeXDib::PaletteEntry(int index) const {
-    if (index >= 0 && index < static_cast<int>(m_palette.size())) {
-        return m_palette[index];
+    if (index >= 0 && index < static_cast<int>(palette_.size())) {
+        return palette_[index];
     }
     return 0;
 }
 
 void CCeXDib::BlitTo(QPainter* painter, int x, int y) {
-    if (painter == nullptr || m_bits.empty()) {
+    if (painter == nullptr || bits_.empty()) {
         return;
     }
-    if (m_section.isNull()) {
-        m_section = QImage(m_width, m_height, QImage::Format_Indexed8);
+    if (section_.isNull()) {
+        section_ = QImage(width_, height_, QImage::Format_Indexed8);
     }
     QList<QRgb> table(256);
     for (int i = 0; i < 256; ++i) {
-        table[i] = qRgb(RedOf(m_palette[i]), GreenOf(m_palette[i]), BlueOf(m_palette[i]));
+        table[i] = qRgb(RedOf(palette_[i]), GreenOf(palette_[i]), BlueOf(palette_[i]));
     }
-    m_section.setColorTable(table);
-    for (int row = 0; row < m_height; ++row) {
+    section_.setColorTable(table);
+    for (int row = 0; row < height_; ++row) {
         // The image is top-down, the bitmap bottom-up.
-        std::memcpy(m_section.scanLine(m_height - 1 - row), Row(row), m_width);
+        std::memcpy(section_.scanLine(height_ - 1 - row), Row(row), width_);
     }
-    painter->drawImage(QPoint(x, y), m_section);
+    painter->drawImage(QPoint(x, y), section_);
 }
 
 }  // namespace qff

@@ -30,17 +30,17 @@ class CCeXDib {
     // when nothing is allocated.
     void BlitTo(QPainter* painter, int x, int y);
 
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int Stride() const { return m_stride; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Stride() const { return stride_; }
 
     void SetPaletteEntry(int index, ColorRef colour);
     ColorRef PaletteEntry(int index) const;
 
     // Row 0 is the bottom row.
-    std::uint8_t* Row(int rowFromBottom) { return m_bits.data() + rowFromBottom * m_stride; }
+    std::uint8_t* Row(int rowFromBottom) { return bits_.data() + rowFromBottom * stride_; }
     std::uint8_t PixelAt(int column, int rowFromBottom) const {
-        return m_bits[static_cast<size_t>(rowFromBottom) * m_stride + column];
+        return bits_[static_cast<size_t>(rowFromBottom) * stride_ + column];
     }
 
     static constexpr long long kMaxPixels = 64LL * 1024 * 1024;
@@ -48,12 +48,12 @@ class CCeXDib {
   private:
     void Release();
 
-    int m_width = 0;
-    int m_height = 0;
-    int m_stride = 0;
-    std::vector<ColorRef> m_palette;
-    std::vector<std::uint8_t> m_bits;
-    QImage m_section;  // made on first BlitTo, reused until the next Allocate
+    int width_ = 0;
+    int height_ = 0;
+    int stride_ = 0;
+    std::vector<ColorRef> palette_;
+    std::vector<std::uint8_t> bits_;
+    QImage section_;  // made on first BlitTo, reused until the next Allocate
 };
 
 }  // namespace qff

@@ -9,11 +9,11 @@ namespace qff {
 CPPDrawManager::~CPPDrawManager() = default;
 
 int CPPDrawManager::NextRandom() {
-    m_randState = m_randState * 214013u + 2531011u;
-    return static_cast<int>((m_randState >> 16) & 0x7FFF);
+    randState_ = randState_ * 214013u + 2531011u;
+    return static_cast<int>((randState_ >> 16) & 0x7FFF);
 }
 
-void CPPDrawManager::FillArea(QPainter* dc, const QRect& rect, int effect, ColorRef start,
+void CPPDrawManager::FillArea(QPainter* dc, const QRect& rect, FillEffect effect, ColorRef start,
                               ColorRef middle, ColorRef end, int granularity) {
     if (dc == nullptr || rect.isEmpty()) {
         return;
@@ -28,37 +28,37 @@ void CPPDrawManager::FillArea(QPainter* dc, const QRect& rect, int effect, Color
     const QRect bottomHalf(rect.left(), rect.top() + halfHeight, rect.width(),
                            rect.height() - halfHeight);
     switch (effect) {
-        case EFFECT_HGRADIENT:
+        case FillEffect::HGradient:
             PaintGradient(dc, rect, start, end, true);
             break;
-        case EFFECT_VGRADIENT:
+        case FillEffect::VGradient:
             PaintGradient(dc, rect, start, end, false);
             break;
-        case EFFECT_HCGRADIENT:
+        case FillEffect::HCGradient:
             PaintGradient(dc, leftHalf, start, end, true);
             PaintGradient(dc, rightHalf, end, start, true);
             break;
-        case EFFECT_VCGRADIENT:
+        case FillEffect::VCGradient:
             PaintGradient(dc, topHalf, start, end, false);
             PaintGradient(dc, bottomHalf, end, start, false);
             break;
-        case EFFECT_3HGRADIENT:
+        case FillEffect::ThreeHGradient:
             PaintGradient(dc, leftHalf, start, middle, true);
             PaintGradient(dc, rightHalf, middle, end, true);
             break;
-        case EFFECT_3VGRADIENT:
+        case FillEffect::ThreeVGradient:
             PaintGradient(dc, topHalf, start, middle, false);
             PaintGradient(dc, bottomHalf, middle, end, false);
             break;
-        case EFFECT_NOISE:
-        case EFFECT_DIAGSHADE:
-        case EFFECT_HSHADE:
-        case EFFECT_VSHADE:
-        case EFFECT_HBUMP:
-        case EFFECT_VBUMP:
-        case EFFECT_SOFTBUMP:
-        case EFFECT_HARDBUMP:
-        case EFFECT_METAL:
+        case FillEffect::Noise:
+        case FillEffect::DiagShade:
+        case FillEffect::HShade:
+        case FillEffect::VShade:
+        case FillEffect::HBump:
+        case FillEffect::VBump:
+        case FillEffect::SoftBump:
+        case FillEffect::HardBump:
+        case FillEffect::Metal:
             FillTexture(dc, rect, effect, start, middle, end, granularity);
             break;
         default:
@@ -91,23 +91,23 @@ void CPPDrawManager::PaintGradient(QPainter* dc, const QRect& rect, ColorRef fro
 
 namespace {
 
-QPen MakePen(int width, ColorRef colour, int lineStyle) {
+QPen MakePen(int width, ColorRef colour, LineStyle lineStyle) {
     QPen pen(ToQColor(colour));
     pen.setWidth(width);
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     switch (lineStyle) {
-        case LINE_DASHED:
+        case LineStyle::Dashed:
             pen.setDashPattern({3.0, 1.0});
             break;
-        case LINE_DOTTED:
+        case LineStyle::Dotted:
             pen.setCapStyle(Qt::FlatCap);
             pen.setDashPattern({1.0, 1.0});
             break;
-        case LINE_DASHDOT:
+        case LineStyle::DashDot:
             pen.setDashPattern({3.0, 1.0, 1.0, 1.0});
             break;
-        case LINE_DASHDOTDOT:
+        case LineStyle::DashDotDot:
             pen.setDashPattern({3.0, 1.0, 1.0, 1.0, 1.0, 1.0});
             break;
         default:
@@ -127,7 +127,7 @@ void DrawPolyline(QPainter* dc, const QPen& pen, const QPoint& a, const QPoint& 
 }  // namespace
 
 void CPPDrawManager::StrokeLine(QPainter* dc, int x1, int y1, int x2, int y2, int width,
-                                ColorRef colour, int lineStyle) {
+                                ColorRef colour, LineStyle lineStyle) {
     if (dc == nullptr || width < 1) {
         return;
     }
@@ -136,7 +136,7 @@ void CPPDrawManager::StrokeLine(QPainter* dc, int x1, int y1, int x2, int y2, in
     const QPen pen = MakePen(width, colour, lineStyle);
     dc->setPen(pen);
     dc->drawLine(x1, y1, x2, y2);
-    if (lineStyle == LINE_DOUBLE) {
+    if (lineStyle == LineStyle::Double) {
         const bool horizontal = std::abs(x2 - x1) >= std::abs(y2 - y1);
         const int gap = 2 * width;
         if (horizontal) {
@@ -149,13 +149,13 @@ void CPPDrawManager::StrokeLine(QPainter* dc, int x1, int y1, int x2, int y2, in
 }
 
 void CPPDrawManager::StrokeFrame(QPainter* dc, const QRect& rect, ColorRef light, ColorRef dark,
-                                 int lineStyle, int width) {
+                                 LineStyle lineStyle, int width) {
     if (dc == nullptr || width <= 0 || rect.isEmpty()) {
         return;
     }
     dc->save();
     dc->setRenderHint(QPainter::Antialiasing, false);
-    const int passes = lineStyle == LINE_DOUBLE ? 2 : 1;
+    const int passes = lineStyle == LineStyle::Double ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const int inset = pass * 2 * width;
         const QRect r = rect.adjusted(inset, inset, -inset, -inset);

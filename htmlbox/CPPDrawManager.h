@@ -14,6 +14,8 @@ class QPainter;
 
 namespace qff {
 
+struct TextureGrid;
+
 // Drawing toolbox behind the HTML renderer and the message box: background fills with
 // gradients and generated textures, lines and frames with line styles, and pictures drawn
 // with colour effects, colour-key transparency, alpha and drop shadows.
@@ -36,8 +38,8 @@ class CPPDrawManager {
     // through PaintGradient, 7-15 textures from a 256-entry palette that blends end -> middle
     // -> start colour. `granularity` (0-255) sets the amount of noise and the margin kept
     // from the palette ends. Any other effect number fills with the start colour.
-    void FillArea(QPainter* dc, const QRect& rect, int effect, ColorRef start, ColorRef middle,
-                  ColorRef end, int granularity);
+    void FillArea(QPainter* dc, const QRect& rect, FillEffect effect, ColorRef start,
+                  ColorRef middle, ColorRef end, int granularity);
 
     // Two-colour gradient in 64 bands, left to right when `horizontal`, else top to bottom.
     // Band k covers [k*len/64, (k+1)*len/64) and has channel (from*(64-k) + to*k)/64; empty
@@ -49,13 +51,13 @@ class CPPDrawManager {
     // Style 2 dashed, 3 dotted, 4 dash-dot, 5 dash-dot-dot, anything else solid; style 6
     // (double) adds a second line 2 * width below a horizontal or right of a vertical line.
     void StrokeLine(QPainter* dc, int x1, int y1, int x2, int y2, int width, ColorRef colour,
-                    int lineStyle);
+                    LineStyle lineStyle);
 
     // Outline of `rect`: light colour on the left and top edges, dark colour on the right
     // and bottom edges, each line centred `width / 2` inside. Style 6 repeats both strokes
     // 2 * width further inside. Width 0 or less draws nothing.
-    void StrokeFrame(QPainter* dc, const QRect& rect, ColorRef light, ColorRef dark, int lineStyle,
-                     int width);
+    void StrokeFrame(QPainter* dc, const QRect& rect, ColorRef light, ColorRef dark,
+                     LineStyle lineStyle, int width);
 
     // A 32-bit copy of `bitmap` stretched to width x height with the effect flags applied to
     // each pixel's colour (alpha is kept). With `useTransparency`, pixels of the
@@ -119,25 +121,30 @@ class CPPDrawManager {
     // A new icon holding `icon` stretched to width x height.
     static QIcon ScaleIcon(const QIcon& icon, int width, int height);
 
-    bool LastCopyHadAlpha() const { return m_alphaFlag; }
+    bool LastCopyHadAlpha() const { return alphaFlag_; }
 
     // The noise of the textures comes from this generator (the classic 15-bit linear
     // congruential sequence), so a fill is reproducible after Seed.
-    void Seed(unsigned seed) { m_randState = seed; }
+    void Seed(unsigned seed) { randState_ = seed; }
     int NextRandom();
 
     // Largest side of a picture this manager will process; larger requests draw nothing.
     static constexpr int kMaxPictureSide = 4096;
 
   private:
-    void FillTexture(QPainter* dc, const QRect& rect, int effect, ColorRef start, ColorRef middle,
-                     ColorRef end, int granularity);
+    // The generated textures, in steps: FillTexture computes the visible part and the
+    // palette, one of the two painters fills the pixels, ShadeValue gives one shaded pixel.
+    void FillTexture(QPainter* dc, const QRect& rect, FillEffect effect, ColorRef start,
+                     ColorRef middle, ColorRef end, int granularity);
+    void PaintMetalTexture(const TextureGrid& grid);
+    void PaintShadedTexture(const TextureGrid& grid, FillEffect effect);
+    int ShadeValue(const TextureGrid& grid, FillEffect effect, int row, int column, int bevelHere);
     void DrawEffectImage(QPainter* dc, int x, int y, const QImage& picture, bool useTransparency,
                          ColorRef transparent, std::uint32_t effect, const ShadowSpec& shadow);
 
-    CCeXDib m_dib;
-    bool m_alphaFlag = false;
-    unsigned m_randState = 1;
+    CCeXDib dib_;
+    bool alphaFlag_ = false;
+    unsigned randState_ = 1;
 };
 
 }  // namespace qff

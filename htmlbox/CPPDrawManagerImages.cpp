@@ -42,7 +42,7 @@ QImage CPPDrawManager::MakeEffectCopy(const QImage& bitmap, int width, int heigh
     if (bitmap.isNull() || !SizeAllowed(width, height)) {
         return QImage();
     }
-    m_alphaFlag = bitmap.hasAlphaChannel();
+    alphaFlag_ = bitmap.hasAlphaChannel();
     QImage copy = bitmap.convertToFormat(QImage::Format_ARGB32);
     if (copy.width() != width || copy.height() != height) {
         copy = copy.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -57,7 +57,7 @@ QImage CPPDrawManager::MakeEffectCopy(const QImage& bitmap, int width, int heigh
             int green = qGreen(pixel);
             int blue = qBlue(pixel);
             const bool keyed = useTransparency && (pixel & 0x00FFFFFF) == (keyColour & 0x00FFFFFF);
-            if (keyed || (m_alphaFlag && alpha == 0)) {
+            if (keyed || (alphaFlag_ && alpha == 0)) {
                 red = green = blue = 0;
                 alpha = 0;
             } else {

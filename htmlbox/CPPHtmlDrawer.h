@@ -19,6 +19,7 @@
 #include "htmlbox/HtmlColourNames.h"
 #include "htmlbox/HtmlValues.h"
 #include "htmlbox/ImageAttributes.h"
+#include "htmlbox/LayoutRun.h"
 #include "htmlbox/LineInfo.h"
 #include "htmlbox/LinkArea.h"
 #include "htmlbox/TableLayout.h"
@@ -29,6 +30,9 @@ class QPainter;
 namespace qff {
 
 struct HtmlToken;
+struct ResolvedPicture;
+struct ScannedCell;
+struct ScannedTable;
 
 // Lays out and draws a small HTML dialect with a CSS subset: styled text runs, line
 // breaks, tab stops, rules, hyperlinks, tables and pictures.
@@ -92,20 +96,20 @@ class CPPHtmlDrawer {
 
     // --- settings -------------------------------------------------------------------
     void SetMaxWidth(int width);  // 0: no limit and no word wrapping (the default)
-    int MaxWidth() const { return m_maxWidth; }
+    int MaxWidth() const { return maxWidth_; }
     void SetTabWidth(int width);  // distance between tab stops, default 32
-    int TabWidth() const { return m_tabWidth; }
+    int TabWidth() const { return tabWidth_; }
     // Disabled: every colour becomes the disabled colour, backgrounds are transparent and
     // pictures take the solid disabled look.
-    void SetEnabled(bool enabled) { m_enabled = enabled; }
-    bool IsEnabled() const { return m_enabled; }
-    void SetDisabledColour(ColorRef colour) { m_disabledColour = colour; }
-    ColorRef DisabledColour() const { return m_disabledColour; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+    bool IsEnabled() const { return enabled_; }
+    void SetDisabledColour(ColorRef colour) { disabledColour_ = colour; }
+    ColorRef DisabledColour() const { return disabledColour_; }
     // True (default): a line feed acts as <br> and a tab as <t>; false: both are removed.
-    void SetConvertNewlines(bool convert) { m_convertNewlines = convert; }
+    void SetConvertNewlines(bool convert) { convertNewlines_ = convert; }
     void SetNotify(NotifyReceiver receiver, int message, std::uintptr_t param);
     void SetLinkReceiver(LinkReceiver receiver, int message, std::uintptr_t param);
-    void SetUrlOpener(UrlOpener opener) { m_urlOpener = std::move(opener); }
+    void SetUrlOpener(UrlOpener opener) { urlOpener_ = std::move(opener); }
     // Shadow of pictures whose style asks for one (defaults: offsets 4 and 4, blur 7 and 7,
     // darkness 50, gradient shadow on, colour RGB(128, 128, 128)). The colour sets how dark
     // the shadow is; `darkness` is kept with the other settings and not used by drawing.
@@ -113,15 +117,15 @@ class CPPHtmlDrawer {
     void SetImageShadow(int dx, int dy, int blurX, int blurY, int darkness, bool gradient,
                         ColorRef colour);
     // Adds style-sheet rules; a rule replaces an earlier one with the same selector.
-    void AddStyleRules(const QString& css) { m_styleSheet.AddRules(css); }
-    const CssStyleSheet& StyleSheet() const { return m_styleSheet; }
-    const ColourNameMap& ColourNames() const { return m_colourNames; }
+    void AddStyleRules(const QString& css) { styleSheet_.AddRules(css); }
+    const CssStyleSheet& StyleSheet() const { return styleSheet_; }
+    const ColourNameMap& ColourNames() const { return colourNames_; }
 
     // --- picture sources --------------------------------------------------------------
     // Resource ids: "idres=N" loads the Qt resource ":/res/N"; "iddll=N" loads
     // resourcePrefix + "/N" (the resource instance) unless "srcdll" names another prefix
     // starting with ":/". Files load through QImageReader.
-    void SetResourceInstance(const QString& resourcePrefix) { m_resourceInstance = resourcePrefix; }
+    void SetResourceInstance(const QString& resourcePrefix) { resourceInstance_ = resourcePrefix; }
     // Pictures passed by "handle": the markup names the pointer value in hexadecimal, and
     // only pointers registered here are used (anything else draws nothing). The caller
     // keeps the pictures alive while the drawer may draw them.
@@ -131,16 +135,16 @@ class CPPHtmlDrawer {
     // Strip used by "ilst" without a source of its own: cells of cx x cy.
     void SetImageList(const QImage& strip, int cx, int cy);
     // Texts of the "string" tag, by id.
-    void SetStringResource(int id, const QString& text) { m_strings[id] = text; }
+    void SetStringResource(int id, const QString& text) { strings_[id] = text; }
 
     // --- results --------------------------------------------------------------------
-    const std::vector<LineInfo>& Lines() const { return m_lines; }
-    const std::vector<TableLayout>& Tables() const { return m_tables; }
-    const std::vector<LinkArea>& Links() const { return m_links; }
-    int HoveredLink() const { return m_hoverLink; }
+    const std::vector<LineInfo>& Lines() const { return lines_; }
+    const std::vector<TableLayout>& Tables() const { return tables_; }
+    const std::vector<LinkArea>& Links() const { return links_; }
+    int HoveredLink() const { return hoverLink_; }
     QCursor HandCursor() const { return QCursor(Qt::PointingHandCursor); }
     // The drawing utilities this drawer paints with (the message box fills its bands here).
-    CPPDrawManager& DrawManager() { return m_drawManager; }
+    CPPDrawManager& DrawManager() { return drawManager_; }
 
     // Nesting limits: style tags beyond kMaxStyleDepth open saved styles are ignored;
     // tables nested deeper than kMaxTableDepth are laid out as plain text.
@@ -156,11 +160,9 @@ class CPPHtmlDrawer {
     };
 
     // layout of a whole text and of text flows (blocks and tables)
-    QSize LayoutDocument(const QRect& rect);
+    QSize LayoutDocument(LayoutRun& run, const QRect& rect);
     QSize LayoutFlow(const QString& text, int from, int to, const QRect& rect, int wrapWidth,
                      int depth);
-    void ResetLayout();
-    void RestoreLayout();
 
     // text blocks
     QSize LayoutTextBlock(const QString& text, int from, int to, const QRect& rect, int wrapWidth);
@@ -184,82 +186,69 @@ class CPPHtmlDrawer {
     LengthContext CurrentLengthContext() const;
     void SetColour(ColorRef& field, const QString& value);
 
-    // tables
+    // tables: the measuring pass records each table's geometry, the drawing pass places
+    // and paints from it
+    using CellVisitor =
+        std::function<void(int row, const ScannedCell& cell, int colSpan, int rowSpan)>;
     QSize LayoutTable(const QString& text, int from, int to, const QRect& rect, int depth);
+    QSize MeasureTable(const QString& text, const ScannedTable& scan, int index,
+                       const TextStyle& tableStyle, int depth);
+    QSize DrawTable(const QString& text, const ScannedTable& scan, int index,
+                    const TextStyle& tableStyle, const QRect& rect, int depth);
+    void ForEachTableCell(const ScannedTable& scan, int rows, const CellVisitor& visit);
+    void PaintBox(const QRect& box, const TextStyle& style, bool isCell);
     void ReadTableAttributes(const QString& attributes, bool isTable, int* colSpan, int* rowSpan);
-    void NormaliseBorder(bool isTable);
 
     // pictures and strings
+    // pictures go through resolving (finding and loading), sizing and placing
     void LayoutImageTag(int id, const QString& attributes);
+    bool ResolvePicture(int id, const ImageAttributes& a, ResolvedPicture& picture) const;
+    QString LibraryPath(const ImageAttributes& a, int resource) const;
+    int ListCellIndex(const ImageAttributes& a, long long cellCount);
+    QSize SizePicture(int id, const ImageAttributes& a, const ResolvedPicture& picture) const;
+    void PlacePicture(int id, const ImageAttributes& a, const ResolvedPicture& picture, int index,
+                      QSize size);
     void LayoutStringTag(const QString& attributes);
-    void PlaceBox(int width, int height, int layoutHeight);
 
     // settings
-    int m_maxWidth = 0;
-    int m_tabWidth = 32;
-    bool m_enabled = true;
-    ColorRef m_disabledColour = 0x808080;
-    bool m_convertNewlines = true;
-    NotifyReceiver m_notify;
-    int m_notifyMessage = 0;
-    std::uintptr_t m_notifyParam = 0;
-    LinkReceiver m_linkReceiver;
-    int m_linkMessage = 0;
-    std::uintptr_t m_linkParam = 0;
-    UrlOpener m_urlOpener;
-    QString m_resourceInstance;
-    ShadowSpec m_shadow;
-    int m_shadowDarkness = 50;
-    bool m_gradientShadow = true;
-    std::map<std::uint64_t, const QIcon*> m_iconHandles;
-    std::map<std::uint64_t, const QImage*> m_bitmapHandles;
-    QImage m_imageList;
-    int m_imageListCx = 0;
-    int m_imageListCy = 0;
-    std::map<int, QString> m_strings;
+    int maxWidth_ = 0;
+    int tabWidth_ = 32;
+    bool enabled_ = true;
+    ColorRef disabledColour_ = 0x808080;
+    bool convertNewlines_ = true;
+    NotifyReceiver notify_;
+    int notifyMessage_ = 0;
+    std::uintptr_t notifyParam_ = 0;
+    LinkReceiver linkReceiver_;
+    int linkMessage_ = 0;
+    std::uintptr_t linkParam_ = 0;
+    UrlOpener urlOpener_;
+    QString resourceInstance_;
+    ShadowSpec shadow_;
+    int shadowDarkness_ = 50;
+    bool gradientShadow_ = true;
+    std::map<std::uint64_t, const QIcon*> iconHandles_;
+    std::map<std::uint64_t, const QImage*> bitmapHandles_;
+    QImage imageList_;
+    int imageListCx_ = 0;
+    int imageListCy_ = 0;
+    std::map<int, QString> strings_;
 
-    CssStyleSheet m_styleSheet;
-    ColourNameMap m_colourNames;
-    CPPDrawManager m_drawManager;
+    CssStyleSheet styleSheet_;
+    ColourNameMap colourNames_;
+    CPPDrawManager drawManager_;
 
     // what MeasureHtml recorded
-    QString m_text;
-    bool m_discarded = true;
-    std::vector<LineInfo> m_lines;
-    std::vector<TableLayout> m_tables;
-    std::vector<LinkArea> m_links;
-    std::vector<AnimationEntry> m_animations;
-    int m_hoverLink = -2;
+    QString text_;
+    bool discarded_ = true;
+    std::vector<LineInfo> lines_;
+    std::vector<TableLayout> tables_;
+    std::vector<LinkArea> links_;
+    std::vector<AnimationEntry> animations_;
+    int hoverLink_ = -2;
 
-    // state of one layout run
-    QPainter* m_dc = nullptr;
-    bool m_measuring = true;
-    int m_dpiY = 96;
-    TextStyle m_style;
-    std::vector<TextStyle> m_styleStack;
-    int m_ignoredOpenTags = 0;
-    QFont m_font;
-    QString m_fontKey;
-    QFontMetrics m_metrics{QFont()};
-    int m_lineIndex = 0;  // next LineInfo to replay (drawing pass)
-    int m_tableCounter = -1;
-    int m_linkCounter = -1;
-    int m_animationCounter = -1;
-    bool m_topLevel = true;   // laying out the document's own blocks, not a table cell
-    int m_visibleBottom = 0;  // drawing pass: below this nothing can show
-
-    // state of the text block being laid out
-    int m_blockLeft = 0;
-    int m_blockWidth = 0;     // rectangle width (alignment, percentages)
-    int m_wrapWidth = 0;      // width at which runs wrap, 0 for none
-    int m_measuredWidth = 0;  // widest line of the block (measuring pass)
-    int m_y = 0;              // top of the current line
-    int m_x = 0;              // drawing position on the current line
-    int m_lineUsed = 0;       // width taken on the current line, without justification
-    bool m_lineHasContent = false;
-    LineInfo m_line;         // the line being measured, or the one being replayed
-    int m_justifyExtra = 0;  // pixels still to spread over the line's spaces
-    int m_justifySpaces = 0;
+    // the pass in progress (measuring or drawing); null between passes
+    LayoutRun* run_ = nullptr;
 };
 
 }  // namespace qff

@@ -1,5 +1,4 @@
 // Picture and string tags of CPPHtmlDrawer: bmp, icon, ilst and string.
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
@@ -7,6 +6,8 @@
 #include "htmlbox/CPPHtmlDrawer.h"
 #include "htmlbox/HtmlTagTable.h"
 #include "htmlbox/HtmlTokenizer.h"
+#include "htmlbox/ResolvedPicture.h"
+#include "htmlbox/VerticalOffset.h"
 
 namespace qff {
 
@@ -14,182 +15,172 @@ namespace {
 
 constexpr int kSystemIconSize = 32;
 
-QImage ReadPicture(const QString& path) {
-    if (path.isEmpty()) {
-        return QImage();
-    }
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CPPDrawManager::kMaxPictureSide ||
-                           size.height() > CPPDrawManager::kMaxPictureSide)) {
-        return QImage();
-    }
-    return reader.read();
-}
-
-QString ResourcePath(int id) {
-    return QStringLiteral(":/res/") + QString::number(id);
-}
-
-int Scaled(int base, int value, bool isPercent) {
-    const int size = isPercent ? MulDiv(base, value, 100) : value;
-    return std::clamp(size, 0, CPPDrawManager::kMaxPictureSide);
-}
-
 }  // namespace
 
 void CPPHtmlDrawer::LayoutImageTag(int id, const QString& attributes) {
-    const bool hasShadowOffset = m_shadow.dx != 0 || m_shadow.dy != 0;
-    const ImageAttributes a = ReadImageAttributes(attributes, CurrentLengthContext(), m_colourNames,
-                                                  m_gradientShadow, hasShadowOffset);
+    const bool hasShadowOffset = shadow_.dx != 0 || shadow_.dy != 0;
+    const ImageAttributes a = ReadImageAttributes(attributes, CurrentLengthContext(), colourNames_,
+                                                  gradientShadow_, hasShadowOffset);
+    ResolvedPicture picture;
+    if (!ResolvePicture(id, a, picture)) {
+        return;
+    }
+    int index = a.index;
+    if (id == TAG_ILST) {
+        index = ListCellIndex(a, picture.cellCount);
+        if (index < 0 || index >= picture.cellCount) {
+            return;
+        }
+    }
+    const QSize size = SizePicture(id, a, picture);
+    if (size.width() <= 0 || size.height() <= 0) {
+        return;  // nothing loaded, or a zero size: no space taken
+    }
+    PlacePicture(id, a, picture, index, size);
+}
+
+QString CPPHtmlDrawer::LibraryPath(const ImageAttributes& a, int resource) const {
     // A library resource is a resource prefix here: `srcdll` when given, else the
     // drawer's resource instance.
-    auto libraryPath = [&](int resource) {
-        const QString prefix = a.srcdll.isEmpty() ? m_resourceInstance : a.srcdll;
-        return prefix.startsWith(QLatin1String(":/"))
-                   ? prefix + QLatin1Char('/') + QString::number(resource)
-                   : QString();
-    };
+    const QString prefix = a.srcdll.isEmpty() ? resourceInstance_ : a.srcdll;
+    return prefix.startsWith(QLatin1String(":/"))
+               ? prefix + QLatin1Char('/') + QString::number(resource)
+               : QString();
+}
 
-    QImage bitmap;
-    QIcon icon;
-    int width = 0;
-    int height = 0;
-    int cellWidth = 0;
-    int cellHeight = 0;
-    int index = a.index;
+bool CPPHtmlDrawer::ResolvePicture(int id, const ImageAttributes& a, ResolvedPicture& p) const {
     if (id == TAG_ICON) {
-        const QSize requested(Scaled(kSystemIconSize, a.width, a.widthIsPercent),
-                              Scaled(kSystemIconSize, a.height, a.heightIsPercent));
-        QSize obtained;
+        const QSize requested(ScaledSide(kSystemIconSize, a.width, a.widthIsPercent),
+                              ScaledSide(kSystemIconSize, a.height, a.heightIsPercent));
         if (a.idres != 0 || !a.file.isEmpty() || a.iddll != 0) {
             const QString path = a.idres != 0        ? ResourcePath(a.idres)
                                  : !a.file.isEmpty() ? a.file
-                                                     : libraryPath(a.iddll);
+                                                     : LibraryPath(a, a.iddll);
             const QImage picture = ReadPicture(path);
             if (!picture.isNull() && !requested.isEmpty()) {
-                icon = QIcon(QPixmap::fromImage(picture));
-                obtained = icon.actualSize(requested);
+                p.icon = QIcon(QPixmap::fromImage(picture));
+                p.iconSize = p.icon.actualSize(requested);
             }
         } else if (a.handle != 0) {
-            const auto it = m_iconHandles.find(a.handle);
-            if (it != m_iconHandles.end()) {
-                icon = *it->second;
-                obtained = CPPDrawManager::IconSize(icon);
+            const auto it = iconHandles_.find(a.handle);
+            if (it != iconHandles_.end()) {
+                p.icon = *it->second;
+                p.iconSize = CPPDrawManager::IconSize(p.icon);
             }
         }
-        width = std::min(obtained.width(), CPPDrawManager::kMaxPictureSide);
-        height = std::min(obtained.height(), CPPDrawManager::kMaxPictureSide);
+        return true;
+    }
+    if (a.idres != 0) {
+        p.bitmap = ReadPicture(ResourcePath(a.idres));
+    } else if (!a.file.isEmpty()) {
+        p.bitmap = ReadPicture(a.file);
+    } else if (a.iddll != 0) {
+        p.bitmap = ReadPicture(LibraryPath(a, a.iddll));
+    } else if (a.handle != 0) {
+        const auto it = bitmapHandles_.find(a.handle);
+        if (it != bitmapHandles_.end()) {
+            p.bitmap = *it->second;
+        }
+    }
+    if (id == TAG_BMP) {
+        return true;
+    }
+    if (p.bitmap.isNull()) {
+        // No strip of its own: the drawer's image list, when set.
+        p.bitmap = imageList_;
+        p.cellWidth = imageListCx_;
+        p.cellHeight = imageListCy_;
     } else {
-        if (a.idres != 0) {
-            bitmap = ReadPicture(ResourcePath(a.idres));
-        } else if (!a.file.isEmpty()) {
-            bitmap = ReadPicture(a.file);
-        } else if (a.iddll != 0) {
-            bitmap = ReadPicture(libraryPath(a.iddll));
-        } else if (a.handle != 0) {
-            const auto it = m_bitmapHandles.find(a.handle);
-            if (it != m_bitmapHandles.end()) {
-                bitmap = *it->second;
-            }
-        }
-        if (id == TAG_BMP) {
-            width = Scaled(bitmap.width(), a.width, a.widthIsPercent);
-            height = Scaled(bitmap.height(), a.height, a.heightIsPercent);
-        } else {
-            if (bitmap.isNull()) {
-                // No strip of its own: the drawer's image list, when set.
-                bitmap = m_imageList;
-                cellWidth = m_imageListCx;
-                cellHeight = m_imageListCy;
-            } else {
-                cellWidth = a.cx;
-                cellHeight = a.cy;
-                if (cellWidth == 0 && cellHeight == 0) {
-                    cellWidth = cellHeight = std::min(bitmap.width(), bitmap.height());
-                } else if (cellWidth == 0) {
-                    cellWidth = cellHeight;
-                } else if (cellHeight == 0) {
-                    cellHeight = cellWidth;
-                }
-            }
-            if (bitmap.isNull() || cellWidth <= 0 || cellHeight <= 0) {
-                return;
-            }
-            const long long count =
-                static_cast<long long>(bitmap.width() / cellWidth) * (bitmap.height() / cellHeight);
-            if (a.speed > 0) {
-                ++m_animationCounter;
-                if (m_measuring) {
-                    m_animations.push_back(AnimationEntry{
-                        a.index, static_cast<int>(std::min<long long>(count, INT32_MAX)), a.speed});
-                } else if (m_animationCounter < static_cast<int>(m_animations.size())) {
-                    index = m_animations[m_animationCounter].currentIndex;
-                }
-            }
-            if (index < 0 || index >= count) {
-                return;
-            }
-            width = Scaled(cellWidth, a.width, a.widthIsPercent);
-            height = Scaled(cellHeight, a.height, a.heightIsPercent);
+        p.cellWidth = a.cx;
+        p.cellHeight = a.cy;
+        if (p.cellWidth == 0 && p.cellHeight == 0) {
+            p.cellWidth = p.cellHeight = std::min(p.bitmap.width(), p.bitmap.height());
+        } else if (p.cellWidth == 0) {
+            p.cellWidth = p.cellHeight;
+        } else if (p.cellHeight == 0) {
+            p.cellHeight = p.cellWidth;
         }
     }
-    if (width <= 0 || height <= 0) {
-        return;  // nothing loaded, or a zero size: no space taken
+    if (p.bitmap.isNull() || p.cellWidth <= 0 || p.cellHeight <= 0) {
+        return false;
     }
+    p.cellCount =
+        static_cast<long long>(p.bitmap.width() / p.cellWidth) * (p.bitmap.height() / p.cellHeight);
+    return true;
+}
 
+int CPPHtmlDrawer::ListCellIndex(const ImageAttributes& a, long long cellCount) {
+    if (a.speed <= 0) {
+        return a.index;
+    }
+    // An animated list: the measuring pass records it, the drawing pass shows the cell the
+    // animation has reached.
+    ++run_->animationCounter;
+    if (run_->measuring) {
+        animations_.push_back(AnimationEntry{
+            a.index, static_cast<int>(std::min<long long>(cellCount, INT32_MAX)), a.speed});
+    } else if (run_->animationCounter < static_cast<int>(animations_.size())) {
+        return animations_[run_->animationCounter].currentIndex;
+    }
+    return a.index;
+}
+
+QSize CPPHtmlDrawer::SizePicture(int id, const ImageAttributes& a, const ResolvedPicture& p) const {
+    if (id == TAG_ICON) {
+        return QSize(std::min(p.iconSize.width(), CPPDrawManager::kMaxPictureSide),
+                     std::min(p.iconSize.height(), CPPDrawManager::kMaxPictureSide));
+    }
+    const int baseWidth = id == TAG_BMP ? p.bitmap.width() : p.cellWidth;
+    const int baseHeight = id == TAG_BMP ? p.bitmap.height() : p.cellHeight;
+    return QSize(ScaledSide(baseWidth, a.width, a.widthIsPercent),
+                 ScaledSide(baseHeight, a.height, a.heightIsPercent));
+}
+
+void CPPHtmlDrawer::PlacePicture(int id, const ImageAttributes& a, const ResolvedPicture& p,
+                                 int index, QSize size) {
+    const int width = size.width();
+    const int height = size.height();
     const bool shadowed = ((a.style | a.hotStyle) & (IMG_SHADOW | IMG_SOFT_SHADOW)) != 0;
-    const int shadowX = shadowed ? std::max(0, m_shadow.dx) : 0;
-    const int shadowY = shadowed ? std::max(0, m_shadow.dy) : 0;
+    const int shadowX = shadowed ? std::max(0, shadow_.dx) : 0;
+    const int shadowY = shadowed ? std::max(0, shadow_.dy) : 0;
     const int boxWidth = width + shadowX;
     const int layoutHeight = id == TAG_ILST ? height + shadowY : height;
 
-    if (m_wrapWidth > 0 && m_lineHasContent && boxWidth > m_wrapWidth - m_lineUsed) {
+    LayoutRun& run = *run_;
+    if (run.wrapWidth > 0 && run.lineHasContent && boxWidth > run.wrapWidth - run.lineUsed) {
         EndLine(true, 1);
     }
-    if (m_measuring) {
-        m_line.align = m_style.textAlign;
-        m_line.height = std::max(m_line.height, layoutHeight);
-        m_line.width = AddExtent(m_line.width, boxWidth);
+    if (run.measuring) {
+        run.line.align = run.style.textAlign;
+        run.line.height = std::max(run.line.height, layoutHeight);
+        run.line.width = AddExtent(run.line.width, boxWidth);
         MarkLineContent(boxWidth);
         return;
     }
 
-    int top = m_y;
-    switch (m_style.verticalAlign) {
-        case 1:
-            top = m_y + (m_line.height - layoutHeight) / 2;
-            break;
-        case 2:
-            top = m_y + m_line.height - layoutHeight;
-            break;
-        case 3:
-            top = m_y + m_line.height - m_line.descent - layoutHeight;
-            break;
-        default:
-            break;
-    }
-    const bool hovered = m_style.linkKind != 0 && m_linkCounter == m_hoverLink;
+    const int top = run.y + VerticalOffset(run.style.verticalAlign, run.line.height, layoutHeight,
+                                           layoutHeight, run.line.descent);
+    const bool hovered = run.style.linkKind != 0 && run.linkCounter == hoverLink_;
     std::uint32_t effect = hovered ? a.hotStyle : a.style;
-    if (!m_enabled) {
+    if (!enabled_) {
         effect = (effect & ~0xFFu) | IMG_SOLID;
     }
-    ShadowSpec shadow = m_shadow;
+    ShadowSpec shadow = shadow_;
     shadow.wanted = shadowed;
-    if (m_style.linkKind != 0) {
-        m_links.push_back(LinkArea{QRect(m_x, top, width, height), m_style.linkKind, m_linkCounter,
-                                   m_style.linkTarget});
+    if (run.style.linkKind != 0) {
+        links_.push_back(LinkArea{QRect(run.x, top, width, height), run.style.linkKind,
+                                  run.linkCounter, run.style.linkTarget});
     }
     if (id == TAG_ICON) {
-        m_drawManager.PaintIcon(m_dc, m_x, top, width, height, icon, effect, shadow);
+        drawManager_.PaintIcon(run.dc, run.x, top, width, height, p.icon, effect, shadow);
     } else if (id == TAG_BMP) {
-        m_drawManager.PaintBitmap(m_dc, m_x, top, width, height, bitmap, a.useMask, a.maskColour,
-                                  effect, shadow);
+        drawManager_.PaintBitmap(run.dc, run.x, top, width, height, p.bitmap, a.useMask,
+                                 a.maskColour, effect, shadow);
     } else {
-        m_drawManager.PaintListCell(m_dc, m_x, top, width, height, bitmap, index, cellWidth,
-                                    cellHeight, a.useMask, a.maskColour, effect, shadow);
+        drawManager_.PaintListCell(run.dc, run.x, top, width, height, p.bitmap, index, p.cellWidth,
+                                   p.cellHeight, a.useMask, a.maskColour, effect, shadow);
     }
-    m_x = AddExtent(m_x, boxWidth);
+    run.x = AddExtent(run.x, boxWidth);
     MarkLineContent(boxWidth);
 }
 
@@ -200,8 +191,8 @@ void CPPHtmlDrawer::LayoutStringTag(const QString& attributes) {
             id = ParseInteger(value);
         }
     }
-    const auto it = m_strings.find(id);
-    if (it != m_strings.end() && !it->second.isEmpty()) {
+    const auto it = strings_.find(id);
+    if (it != strings_.end() && !it->second.isEmpty()) {
         LayoutPiece(it->second, false);
     }
 }

@@ -28,39 +28,39 @@ int IndexOf(const QString& value, std::initializer_list<const char*> names) {
 
 LengthContext CPPHtmlDrawer::CurrentLengthContext() const {
     LengthContext context;
-    context.fontHeight = m_metrics.height();
-    context.xHeight = m_metrics.height();  // the extent height of the text "x"
-    context.dpiY = m_dpiY;
+    context.fontHeight = run_->metrics.height();
+    context.xHeight = run_->metrics.height();  // the extent height of the text "x"
+    context.dpiY = run_->dpiY;
     return context;
 }
 
 void CPPHtmlDrawer::SetColour(ColorRef& field, const QString& value) {
-    if (!m_enabled) {
-        field = m_disabledColour;
+    if (!enabled_) {
+        field = disabledColour_;
         return;
     }
-    ParseColour(value, m_colourNames, field);
+    ParseColour(value, colourNames_, field);
 }
 
 void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& name,
                                  const QString& attributes) {
-    if (static_cast<int>(m_styleStack.size()) >= kMaxStyleDepth) {
+    if (static_cast<int>(run_->styleStack.size()) >= kMaxStyleDepth) {
         return;  // too deep: the tag has no effect and its closing tag finds no match
     }
-    m_style.tagName = group;
-    m_styleStack.push_back(m_style);
+    run_->style.tagName = group;
+    run_->styleStack.push_back(run_->style);
     switch (id) {
         case TAG_BOLD:
-            m_style.fontWeight = std::min(m_style.fontWeight * 2, 900);
+            run_->style.fontWeight = std::min(run_->style.fontWeight * 2, 900);
             break;
         case TAG_ITALIC:
-            m_style.italic = !m_style.italic;
+            run_->style.italic = !run_->style.italic;
             break;
         case TAG_UNDERLINE:
-            m_style.underline = !m_style.underline;
+            run_->style.underline = !run_->style.underline;
             break;
         case TAG_STRIKEOUT:
-            m_style.strikeout = !m_style.strikeout;
+            run_->style.strikeout = !run_->style.strikeout;
             break;
         case TAG_FONT:
             ApplyFontAttributes(attributes);
@@ -69,19 +69,19 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
         case TAG_CENTER:
         case TAG_RIGHT:
         case TAG_JUSTIFY:
-            m_style.textAlign = id - TAG_LEFT;
+            run_->style.textAlign = static_cast<TextAlign>(id - TAG_LEFT);
             break;
         case TAG_BASELINE:
-            m_style.verticalAlign = 3;
+            run_->style.verticalAlign = VerticalAlign::Baseline;
             break;
         case TAG_TOP:
-            m_style.verticalAlign = 0;
+            run_->style.verticalAlign = VerticalAlign::Top;
             break;
         case TAG_VCENTER:
-            m_style.verticalAlign = 1;
+            run_->style.verticalAlign = VerticalAlign::Middle;
             break;
         case TAG_BOTTOM:
-            m_style.verticalAlign = 2;
+            run_->style.verticalAlign = VerticalAlign::Bottom;
             break;
         case TAG_STYLE_RULE:
             ApplyRule(name);
@@ -102,10 +102,10 @@ void CPPHtmlDrawer::OpenStyleTag(const QString& group, int id, const QString& na
 }
 
 void CPPHtmlDrawer::CloseStyleTag(const QString& group) {
-    m_style.tagName = group;
-    if (!m_styleStack.empty() && m_styleStack.back().tagName == group) {
-        m_style = std::move(m_styleStack.back());
-        m_styleStack.pop_back();
+    run_->style.tagName = group;
+    if (!run_->styleStack.empty() && run_->styleStack.back().tagName == group) {
+        run_->style = std::move(run_->styleStack.back());
+        run_->styleStack.pop_back();
     }
 }
 
@@ -114,20 +114,20 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("face")) {
             if (!value.isEmpty()) {
-                m_style.fontFace = value;
+                run_->style.fontFace = value;
             }
         } else if (name == QLatin1String("size")) {
-            m_style.fontSize = ParseLength(value, m_style.fontSize, context, true);
+            run_->style.fontSize = ParseLength(value, run_->style.fontSize, context, true);
         } else if (name == QLatin1String("color")) {
-            SetColour(m_style.textColour, value);
+            SetColour(run_->style.textColour, value);
         } else if (name == QLatin1String("weight")) {
             ApplyDeclaration(QStringLiteral("font-weight"), value.toLower());
         } else if (name == QLatin1String("bkgnd")) {
-            if (!m_enabled || value == QLatin1String("transparent")) {
-                m_style.backMode = TextStyle::kBackTransparent;
+            if (!enabled_ || value == QLatin1String("transparent")) {
+                run_->style.backMode = TextStyle::kBackTransparent;
             } else {
-                m_style.backMode = TextStyle::kBackOpaque;
-                ParseColour(value, m_colourNames, m_style.backColour);
+                run_->style.backMode = TextStyle::kBackOpaque;
+                ParseColour(value, colourNames_, run_->style.backColour);
             }
         } else if (name == QLatin1String("style")) {
             bool on = true;
@@ -140,19 +140,19 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
                         on = true;
                         continue;
                     case 'b':
-                        m_style.fontWeight = on ? 700 : 400;
+                        run_->style.fontWeight = on ? 700 : 400;
                         break;
                     case 'i':
-                        m_style.italic = on;
+                        run_->style.italic = on;
                         break;
                     case 'o':
-                        m_style.overline = on;
+                        run_->style.overline = on;
                         break;
                     case 's':
-                        m_style.strikeout = on;
+                        run_->style.strikeout = on;
                         break;
                     case 'u':
-                        m_style.underline = on;
+                        run_->style.underline = on;
                         break;
                     default:
                         break;
@@ -164,23 +164,24 @@ void CPPHtmlDrawer::ApplyFontAttributes(const QString& attributes) {
 }
 
 void CPPHtmlDrawer::ApplyLinkAttributes(const QString& attributes) {
-    m_style.linkKind = 2;
-    m_style.linkTarget.clear();
+    run_->style.linkKind = 2;
+    run_->style.linkTarget.clear();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("href")) {
-            m_style.linkKind = 1;
-            m_style.linkTarget = value;
+            run_->style.linkKind = 1;
+            run_->style.linkTarget = value;
         } else if (name == QLatin1String("msg")) {
-            m_style.linkKind = 2;
-            m_style.linkTarget = value;
+            run_->style.linkKind = 2;
+            run_->style.linkTarget = value;
         }
     }
-    ++m_linkCounter;
-    ApplyRule(m_linkCounter == m_hoverLink ? QStringLiteral("a:hover") : QStringLiteral("a:link"));
+    ++run_->linkCounter;
+    ApplyRule(run_->linkCounter == hoverLink_ ? QStringLiteral("a:hover")
+                                              : QStringLiteral("a:link"));
 }
 
 void CPPHtmlDrawer::ApplyRule(const QString& selector) {
-    const QString* declarations = m_styleSheet.Find(selector);
+    const QString* declarations = styleSheet_.Find(selector);
     if (declarations == nullptr) {
         return;
     }
@@ -190,7 +191,7 @@ void CPPHtmlDrawer::ApplyRule(const QString& selector) {
 }
 
 void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) {
-    TextStyle& s = m_style;
+    TextStyle& s = run_->style;
     if (name == QLatin1String("font-size")) {
         s.fontSize = ParseLength(value, s.fontSize, CurrentLengthContext(), true);
     } else if (name == QLatin1String("font-family")) {
@@ -214,7 +215,7 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
     } else if (name == QLatin1String("text-align")) {
         const int known = IndexOf(value, {"", "left", "center", "right", "justify"});
         if (known >= 0) {
-            s.textAlign = std::max(0, known - 1);
+            s.textAlign = static_cast<TextAlign>(std::max(0, known - 1));
         }
     } else if (name == QLatin1String("text-transform")) {
         const int known = IndexOf(value, {"", "none", "uppercase", "lowercase", "capitalize"});
@@ -224,11 +225,11 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
     } else if (name == QLatin1String("color")) {
         SetColour(s.textColour, value);
     } else if (name == QLatin1String("background-color")) {
-        if (!m_enabled || value == QLatin1String("transparent")) {
+        if (!enabled_ || value == QLatin1String("transparent")) {
             s.backMode = TextStyle::kBackTransparent;
         } else {
             s.backMode = TextStyle::kBackOpaque;
-            ParseColour(value, m_colourNames, s.backColour);
+            ParseColour(value, colourNames_, s.backColour);
         }
     } else if (name == QLatin1String("text-decoration")) {
         const QStringList words =
@@ -249,7 +250,9 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
         }
     } else if (name == QLatin1String("vertical-align")) {
         const int known = IndexOf(value, {"", "baseline", "middle", "vcenter", "top", "bottom"});
-        static constexpr int kAligns[] = {3, 3, 1, 1, 0, 2};
+        using enum VerticalAlign;
+        static constexpr VerticalAlign kAligns[] = {Baseline, Baseline, Middle,
+                                                    Middle,   Top,      Bottom};
         if (known >= 0) {
             s.verticalAlign = kAligns[known];
         }
@@ -265,16 +268,18 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
             s.borderWidth = ParseLength(value, s.borderWidth, CurrentLengthContext());
         }
         if (s.borderWidth == 0) {
-            s.borderStyle = 0;
-        } else if (s.borderStyle == 0) {
-            s.borderStyle = 1;
+            s.borderStyle = LineStyle::None;
+        } else if (s.borderStyle == LineStyle::None) {
+            s.borderStyle = LineStyle::Solid;
         }
     } else if (name == QLatin1String("border-style")) {
         const int known = IndexOf(value, {"", "none", "solid", "dotted", "dashed", "double"});
-        static constexpr int kStyles[] = {0, 0, 1, 3, 2, 6};
+        static constexpr LineStyle kStyles[] = {LineStyle::None,   LineStyle::None,
+                                                LineStyle::Solid,  LineStyle::Dotted,
+                                                LineStyle::Dashed, LineStyle::Double};
         if (known >= 0) {
             s.borderStyle = kStyles[known];
-            if (s.borderStyle != 0 && s.borderWidth == 0) {
+            if (s.borderStyle != LineStyle::None && s.borderWidth == 0) {
                 s.borderWidth = 1;
             }
         }
@@ -286,32 +291,32 @@ void CPPHtmlDrawer::ApplyDeclaration(const QString& name, const QString& value) 
 }
 
 void CPPHtmlDrawer::CreateFont() {
-    const int pixels = std::clamp(m_style.fontSize, 1, kMaxFontPixels);
-    const int weight = std::clamp(m_style.fontWeight, 1, 1000);
+    const int pixels = std::clamp(run_->style.fontSize, 1, kMaxFontPixels);
+    const int weight = std::clamp(run_->style.fontWeight, 1, 1000);
     const QString key = QStringLiteral("%1|%2|%3|%4%5%6")
-                            .arg(m_style.fontFace)
+                            .arg(run_->style.fontFace)
                             .arg(pixels)
                             .arg(weight)
-                            .arg(int(m_style.italic))
-                            .arg(int(m_style.underline))
-                            .arg(int(m_style.strikeout));
-    if (key != m_fontKey) {
-        m_fontKey = key;
-        QFont font(m_style.fontFace);
+                            .arg(int(run_->style.italic))
+                            .arg(int(run_->style.underline))
+                            .arg(int(run_->style.strikeout));
+    if (key != run_->fontKey) {
+        run_->fontKey = key;
+        QFont font(run_->style.fontFace);
         font.setWeight(static_cast<QFont::Weight>(weight));
-        font.setItalic(m_style.italic);
-        font.setUnderline(m_style.underline);
-        font.setStrikeOut(m_style.strikeout);
+        font.setItalic(run_->style.italic);
+        font.setUnderline(run_->style.underline);
+        font.setStrikeOut(run_->style.strikeout);
         // fontSize is the height of a line (ascent plus descent), not the em.
-        const QPaintDevice* device = m_dc != nullptr ? m_dc->device() : nullptr;
-        m_font = FontOfCellHeight(font, pixels, device);
-        m_metrics = QFontMetrics(m_font, device);
+        const QPaintDevice* device = run_->dc != nullptr ? run_->dc->device() : nullptr;
+        run_->font = FontOfCellHeight(font, pixels, device);
+        run_->metrics = QFontMetrics(run_->font, device);
     }
-    if (m_dc != nullptr) {
-        m_dc->setFont(m_font);
-        m_dc->setPen(ToQColor(m_style.textColour));
+    if (run_->dc != nullptr) {
+        run_->dc->setFont(run_->font);
+        run_->dc->setPen(ToQColor(run_->style.textColour));
         // Opaque text backgrounds are filled by LayoutPiece itself.
-        m_dc->setBackgroundMode(Qt::TransparentMode);
+        run_->dc->setBackgroundMode(Qt::TransparentMode);
     }
 }
 

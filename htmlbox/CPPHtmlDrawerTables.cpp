@@ -7,6 +7,7 @@
 #include "htmlbox/HtmlTableScanner.h"
 #include "htmlbox/HtmlTokenizer.h"
 #include "htmlbox/TableGeometry.h"
+#include "htmlbox/VerticalOffset.h"
 
 namespace qff {
 
@@ -29,21 +30,22 @@ int ColSpanOf(const QString& attributes) {
     return span;
 }
 
-int EffectNumber(const QString& value, int current) {
+FillEffect EffectNumber(const QString& value, FillEffect current) {
     static const char* const kNames[] = {"solid",      "hgradient",  "vgradient",  "hcgradient",
                                          "vcgradient", "3hgradient", "3vgradient", "noise",
                                          "diagshade",  "hshade",     "vshade",     "hbump",
                                          "vbump",      "softbump",   "hardbump",   "metal"};
     if (value == QLatin1String("transparent")) {
-        return -1;
+        return FillEffect::None;
     }
     for (int i = 0; i < 16; ++i) {
         if (value == QLatin1String(kNames[i])) {
-            return i;
+            return static_cast<FillEffect>(i);
         }
     }
+    // Any other number is kept: FillArea fills it with the start colour.
     if (!value.isEmpty() && (value.at(0).isDigit() || value.at(0) == QLatin1Char('-'))) {
-        return ParseInteger(value);
+        return static_cast<FillEffect>(ParseInteger(value));
     }
     return current;
 }
@@ -62,11 +64,16 @@ QImage LoadBackground(const QString& reference) {
     return reader.read();
 }
 
+// True for a fill FillArea draws; negative numbers (transparent among them) draw none.
+bool HasFill(FillEffect effect) {
+    return static_cast<int>(effect) >= 0;
+}
+
 }  // namespace
 
 void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable, int* colSpan,
                                         int* rowSpan) {
-    TextStyle& s = m_style;
+    TextStyle& s = run_->style;
     const LengthContext context = CurrentLengthContext();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (isTable && name == QLatin1String("cellpadding")) {
@@ -74,7 +81,7 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
         } else if (isTable && name == QLatin1String("cellspacing")) {
             s.cellSpacing = ParseLength(value, s.cellSpacing, context);
         } else if (isTable && name == QLatin1String("background")) {
-            if (m_enabled) {
+            if (enabled_) {
                 s.backImage = value;
             }
         } else if (name == QLatin1String("rowspan")) {
@@ -88,9 +95,9 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
         } else if (name == QLatin1String("border")) {
             s.borderWidth = ParseLength(value, s.borderWidth, context);
             if (s.borderWidth == 0) {
-                s.borderStyle = 0;
-            } else if (s.borderStyle == 0) {
-                s.borderStyle = 1;
+                s.borderStyle = LineStyle::None;
+            } else if (s.borderStyle == LineStyle::None) {
+                s.borderStyle = LineStyle::Solid;
             }
         } else if (name == QLatin1String("borderstyle")) {
             ApplyDeclaration(QStringLiteral("border-style"), value.toLower());
@@ -102,20 +109,20 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
         } else if (name == QLatin1String("bordercolordark")) {
             SetColour(s.borderDarkColour, value);
         } else if (name == QLatin1String("bgcolor")) {
-            if (m_enabled && ParseColour(value, m_colourNames, s.backColour) &&
-                s.backEffect == -1) {
-                s.backEffect = 0;
+            if (enabled_ && ParseColour(value, colourNames_, s.backColour) &&
+                s.backEffect == FillEffect::None) {
+                s.backEffect = FillEffect::Solid;
             }
         } else if (name == QLatin1String("bgmidcolor")) {
-            if (m_enabled) {
-                ParseColour(value, m_colourNames, s.backMidColour);
+            if (enabled_) {
+                ParseColour(value, colourNames_, s.backMidColour);
             }
         } else if (name == QLatin1String("bgendcolor")) {
-            if (m_enabled) {
-                ParseColour(value, m_colourNames, s.backEndColour);
+            if (enabled_) {
+                ParseColour(value, colourNames_, s.backEndColour);
             }
         } else if (name == QLatin1String("bgeffect")) {
-            if (m_enabled) {
+            if (enabled_) {
                 s.backEffect = EffectNumber(value.toLower(), s.backEffect);
             }
         } else if (name == QLatin1String("align")) {
@@ -128,13 +135,13 @@ void CPPHtmlDrawer::ReadTableAttributes(const QString& attributes, bool isTable,
             s.boxHeight = ParseLength(value, s.boxHeight, context);
         }
     }
-    if (!m_enabled) {
-        s.borderLightColour = s.borderDarkColour = m_disabledColour;
+    if (!enabled_) {
+        s.borderLightColour = s.borderDarkColour = disabledColour_;
     }
-    if (s.borderStyle == 0 || s.borderWidth == 0) {
-        s.borderStyle = 0;
+    if (s.borderStyle == LineStyle::None || s.borderWidth == 0) {
+        s.borderStyle = LineStyle::None;
         s.borderWidth = 0;
-    } else if (s.borderStyle != 1 || !isTable) {
+    } else if (s.borderStyle != LineStyle::Solid || !isTable) {
         s.borderWidth = 1;
     }
 }
@@ -164,22 +171,9 @@ static void LeaveStyle(std::vector<TextStyle>& stack, TextStyle& style, const QS
     style.tagName.clear();
 }
 
-QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QRect& rect,
-                                 int depth) {
-    const int index = ++m_tableCounter;
-    const ScannedTable scan = ScanTable(text, from, to);
-    const size_t stackDepth = m_styleStack.size();
-
-    EnterStyle(m_styleStack, m_style, QStringLiteral("table"), [&] {
-        ApplyRule(QStringLiteral("table"));
-        ReadTableAttributes(scan.attributes, true, nullptr, nullptr);
-    });
-    CreateFont();
-    const TextStyle tableStyle = m_style;
-    const int spacing = tableStyle.cellSpacing;
-    const int frame =
-        tableStyle.borderStyle == 6 ? 3 * tableStyle.borderWidth : tableStyle.borderWidth;
-
+// Rows and columns of a scanned table: as many columns as the widest row spans. A table
+// too big to lay out, or without cells, gets none (frame and background only).
+static QSize TableGrid(const ScannedTable& scan) {
     int rows = static_cast<int>(scan.rows.size());
     int columns = 0;
     for (const ScannedRow& row : scan.rows) {
@@ -191,181 +185,187 @@ QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QR
             static_cast<int>(std::max<long long>(columns, std::min<long long>(sum, kMaxSpan)));
     }
     if (static_cast<long long>(rows) * columns > kMaxTableSlots || columns == 0) {
-        rows = 0;  // nothing to lay out: frame and background only
-        columns = 0;
+        return QSize(0, 0);
     }
+    return QSize(columns, rows);
+}
 
-    TableLayout layout;
-    if (m_measuring) {
-        if (static_cast<int>(m_tables.size()) <= index) {
-            m_tables.resize(index + 1);
-        }
-        layout.Reset(rows, columns);
-    } else if (index < static_cast<int>(m_tables.size())) {
-        layout = m_tables[index];
-    }
-    rows = layout.rows;
-    columns = layout.columns;
+QSize CPPHtmlDrawer::LayoutTable(const QString& text, int from, int to, const QRect& rect,
+                                 int depth) {
+    const int index = ++run_->tableCounter;
+    const ScannedTable scan = ScanTable(text, from, to);
+    const size_t stackDepth = run_->styleStack.size();
 
-    // Natural size; when drawing, the columns without a fixed width share what the
-    // rectangle has to spare.
-    auto naturalSize = [&]() {
-        long long width = spacing + columns - 1 + 2LL * frame;
-        long long height = spacing + rows - 1 + 2LL * frame;
-        for (int w : layout.columnWidths) {
-            width += w + spacing;
-        }
-        for (int h : layout.rowHeights) {
-            height += h + spacing;
-        }
-        return QSize(static_cast<int>(std::clamp<long long>(width, 0, kMaxLength * 10LL)),
-                     static_cast<int>(std::clamp<long long>(height, 0, kMaxLength * 10LL)));
-    };
+    EnterStyle(run_->styleStack, run_->style, QStringLiteral("table"), [&] {
+        ApplyRule(QStringLiteral("table"));
+        ReadTableAttributes(scan.attributes, true, nullptr, nullptr);
+    });
+    CreateFont();
+    const TextStyle tableStyle = run_->style;
+    const QSize size = run_->measuring ? MeasureTable(text, scan, index, tableStyle, depth)
+                                       : DrawTable(text, scan, index, tableStyle, rect, depth);
 
-    QRect tableRect;
-    if (!m_measuring) {
-        QSize size = naturalSize();
-        if (size.width() < rect.width()) {
-            ShareExtraWidth(layout, rect.width() - size.width());
-            size = naturalSize();
-        }
-        int left = rect.left();
-        if (size.width() < rect.width()) {
-            if (tableStyle.textAlign == 1) {
-                left += (rect.width() - size.width()) / 2;
-            } else if (tableStyle.textAlign == 2) {
-                left = rect.left() + rect.width() - size.width();
-            }
-        }
-        tableRect = QRect(left, rect.top(), size.width(), size.height());
-        if (tableStyle.backEffect == -1 && !tableStyle.backImage.isEmpty()) {
-            const QImage tile = LoadBackground(tableStyle.backImage);
-            m_drawManager.TileBitmap(m_dc, tableRect, tile, tile.width(), tile.height());
-        } else if (tableStyle.backEffect >= 0) {
-            m_drawManager.FillArea(m_dc, tableRect, tableStyle.backEffect, tableStyle.backColour,
-                                   tableStyle.backMidColour, tableStyle.backEndColour, 5);
-        }
-        if (tableStyle.borderWidth >= 1 && tableStyle.borderStyle != 0) {
-            m_drawManager.StrokeFrame(m_dc, tableRect, tableStyle.borderLightColour,
-                                      tableStyle.borderDarkColour, tableStyle.borderStyle,
-                                      tableStyle.borderWidth);
-        }
-    }
-    const int areaX = tableRect.left() + frame;
-    const int areaY = tableRect.top() + frame;
-    auto offsetOf = [spacing](const std::vector<int>& sizes, int first) {
-        long long offset = spacing;
-        for (int i = 0; i < first; ++i) {
-            offset += sizes[i] + spacing + 1;
-        }
-        return static_cast<int>(std::min<long long>(offset, kMaxLength * 10LL));
-    };
-    auto extentOf = [spacing](const std::vector<int>& sizes, int first, int count) {
-        long long extent = static_cast<long long>(count - 1) * (spacing + 1);
-        for (int i = first; i < first + count; ++i) {
-            extent += sizes[i];
-        }
-        return static_cast<int>(std::min<long long>(extent, kMaxLength * 10LL));
-    };
+    LeaveStyle(run_->styleStack, run_->style, QStringLiteral("table"));
+    run_->styleStack.resize(std::min(run_->styleStack.size(), stackDepth));
+    CreateFont();
+    return size;
+}
 
-    size_t cellOrder = 0;
+void CPPHtmlDrawer::ForEachTableCell(const ScannedTable& scan, int rows, const CellVisitor& visit) {
+    rows = std::min(rows, static_cast<int>(scan.rows.size()));
     for (int r = 0; r < rows; ++r) {
         const ScannedRow& row = scan.rows[r];
-        EnterStyle(m_styleStack, m_style, QStringLiteral("tr"), [&] {
+        EnterStyle(run_->styleStack, run_->style, QStringLiteral("tr"), [&] {
             ApplyRule(QStringLiteral("tr"));
             ReadTableAttributes(row.attributes, false, nullptr, nullptr);
         });
         CreateFont();
-        int nextColumn = 0;
         for (const ScannedCell& cell : row.cells) {
             int colSpan = 1;
             int rowSpan = 1;
-            EnterStyle(m_styleStack, m_style, QStringLiteral("td"), [&] {
+            EnterStyle(run_->styleStack, run_->style, QStringLiteral("td"), [&] {
                 ApplyRule(QStringLiteral("td"));
-                m_style.boxWidth = 0;
-                m_style.boxHeight = 0;
+                run_->style.boxWidth = 0;
+                run_->style.boxHeight = 0;
                 ReadTableAttributes(cell.attributes, false, &colSpan, &rowSpan);
             });
             CreateFont();
-            QPoint slot(-1, -1);
-            if (m_measuring) {
-                while (nextColumn < columns && layout.At(r, nextColumn).colSpan != 0) {
-                    ++nextColumn;
-                }
-                if (nextColumn < columns) {
-                    slot = QPoint(nextColumn, r);
-                }
-                layout.cellSlots.push_back(slot);
-            } else if (cellOrder < layout.cellSlots.size()) {
-                slot = layout.cellSlots[cellOrder];
-            }
-            ++cellOrder;
-
-            const int pad = m_style.cellPadding + m_style.borderWidth;
-            const int boxWidth = m_style.boxWidth;
-            if (slot.x() >= 0 && m_measuring) {
-                CellLayout& c = layout.At(r, slot.x());
-                c.colSpan = colSpan;
-                c.rowSpan = rowSpan;
-                c.fixedWidth = boxWidth > 0;
-                const QSize content = LayoutFlow(text, cell.contentStart, cell.contentEnd,
-                                                 QRect(0, 0, boxWidth, 0), boxWidth, depth + 1);
-                c.contentWidth = std::max(boxWidth, content.width());
-                c.contentHeight = content.height();
-                c.cellWidth = std::max(boxWidth, content.width()) + 2 * pad;
-                c.cellHeight = std::max(content.height(), m_style.boxHeight) + 2 * pad;
-                for (int rr = r; rr < std::min(rows, r + rowSpan); ++rr) {
-                    for (int cc = slot.x(); cc < std::min(columns, slot.x() + colSpan); ++cc) {
-                        CellLayout& covered = layout.At(rr, cc);
-                        if ((rr != r || cc != slot.x()) && covered.colSpan == 0) {
-                            covered.colSpan = covered.rowSpan = -1;
-                        }
-                    }
-                }
-            } else if (slot.x() >= 0) {
-                const CellLayout& c = layout.At(slot.y(), slot.x());
-                const int spanX = std::clamp(c.colSpan, 1, columns - slot.x());
-                const int spanY = std::clamp(c.rowSpan, 1, rows - slot.y());
-                const QRect cellRect(areaX + offsetOf(layout.columnWidths, slot.x()),
-                                     areaY + offsetOf(layout.rowHeights, slot.y()),
-                                     extentOf(layout.columnWidths, slot.x(), spanX),
-                                     extentOf(layout.rowHeights, slot.y(), spanY));
-                if (m_style.backEffect >= 0) {
-                    m_drawManager.FillArea(m_dc, cellRect, m_style.backEffect, m_style.backColour,
-                                           m_style.backMidColour, m_style.backEndColour, 5);
-                }
-                if (m_style.borderStyle != 0) {
-                    m_drawManager.StrokeFrame(m_dc, cellRect, m_style.borderDarkColour,
-                                              m_style.borderLightColour, m_style.borderStyle, 1);
-                }
-                const QRect inner = cellRect.adjusted(pad, pad, -pad, -pad);
-                int top = inner.top();
-                if (m_style.verticalAlign == 1) {
-                    top += (inner.height() - c.contentHeight) / 2;
-                } else if (m_style.verticalAlign == 2) {
-                    top = inner.top() + inner.height() - c.contentHeight;
-                }
-                LayoutFlow(text, cell.contentStart, cell.contentEnd,
-                           QRect(inner.left(), top, std::max(0, inner.width()), 0), boxWidth,
-                           depth + 1);
-            }
-            LeaveStyle(m_styleStack, m_style, QStringLiteral("td"));
+            visit(r, cell, colSpan, rowSpan);
+            LeaveStyle(run_->styleStack, run_->style, QStringLiteral("td"));
             CreateFont();
         }
-        LeaveStyle(m_styleStack, m_style, QStringLiteral("tr"));
+        LeaveStyle(run_->styleStack, run_->style, QStringLiteral("tr"));
         CreateFont();
     }
+}
 
-    if (m_measuring) {
-        ComputeSpanSizes(layout);
-        m_tables[index] = layout;
+QSize CPPHtmlDrawer::MeasureTable(const QString& text, const ScannedTable& scan, int index,
+                                  const TextStyle& tableStyle, int depth) {
+    // The slot is taken before the cells are measured: nested tables take later ones.
+    if (static_cast<int>(tables_.size()) <= index) {
+        tables_.resize(index + 1);
     }
-    const QSize size = m_measuring ? naturalSize() : tableRect.size();
+    const QSize grid = TableGrid(scan);
+    TableLayout layout;
+    layout.Reset(grid.height(), grid.width());
+    const int rows = layout.rows;
+    const int columns = layout.columns;
 
-    LeaveStyle(m_styleStack, m_style, QStringLiteral("table"));
-    m_styleStack.resize(std::min(m_styleStack.size(), stackDepth));
-    CreateFont();
-    return size;
+    int row = -1;
+    int nextColumn = 0;
+    ForEachTableCell(scan, rows, [&](int r, const ScannedCell& cell, int colSpan, int rowSpan) {
+        if (r != row) {
+            row = r;
+            nextColumn = 0;
+        }
+        while (nextColumn < columns && layout.At(r, nextColumn).colSpan != 0) {
+            ++nextColumn;
+        }
+        const QPoint slot = nextColumn < columns ? QPoint(nextColumn, r) : QPoint(-1, -1);
+        layout.cellSlots.push_back(slot);
+        if (slot.x() < 0) {
+            return;
+        }
+        const TextStyle& style = run_->style;
+        const int pad = style.cellPadding + style.borderWidth;
+        const int boxWidth = style.boxWidth;
+        CellLayout& c = layout.At(r, slot.x());
+        c.colSpan = colSpan;
+        c.rowSpan = rowSpan;
+        c.fixedWidth = boxWidth > 0;
+        const QSize content = LayoutFlow(text, cell.contentStart, cell.contentEnd,
+                                         QRect(0, 0, boxWidth, 0), boxWidth, depth + 1);
+        c.contentWidth = std::max(boxWidth, content.width());
+        c.contentHeight = content.height();
+        c.cellWidth = std::max(boxWidth, content.width()) + 2 * pad;
+        c.cellHeight = std::max(content.height(), run_->style.boxHeight) + 2 * pad;
+        for (int rr = r; rr < std::min(rows, r + rowSpan); ++rr) {
+            for (int cc = slot.x(); cc < std::min(columns, slot.x() + colSpan); ++cc) {
+                CellLayout& covered = layout.At(rr, cc);
+                if ((rr != r || cc != slot.x()) && covered.colSpan == 0) {
+                    covered.colSpan = covered.rowSpan = -1;
+                }
+            }
+        }
+    });
+
+    ComputeSpanSizes(layout);
+    tables_[index] = layout;
+    return NaturalTableSize(layout, tableStyle.cellSpacing,
+                            TableFrameWidth(tableStyle.borderStyle, tableStyle.borderWidth));
+}
+
+QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, int index,
+                               const TextStyle& tableStyle, const QRect& rect, int depth) {
+    TableLayout layout;
+    if (index < static_cast<int>(tables_.size())) {
+        layout = tables_[index];
+    }
+    const int spacing = tableStyle.cellSpacing;
+    const int frame = TableFrameWidth(tableStyle.borderStyle, tableStyle.borderWidth);
+
+    // The columns without a fixed width share what the rectangle has to spare.
+    QSize size = NaturalTableSize(layout, spacing, frame);
+    if (size.width() < rect.width()) {
+        ShareExtraWidth(layout, rect.width() - size.width());
+        size = NaturalTableSize(layout, spacing, frame);
+    }
+    int left = rect.left();
+    if (size.width() < rect.width()) {
+        if (tableStyle.textAlign == TextAlign::Center) {
+            left += (rect.width() - size.width()) / 2;
+        } else if (tableStyle.textAlign == TextAlign::Right) {
+            left = rect.left() + rect.width() - size.width();
+        }
+    }
+    const QRect tableRect(left, rect.top(), size.width(), size.height());
+    PaintBox(tableRect, tableStyle, false);
+
+    const QPoint origin(tableRect.left() + frame, tableRect.top() + frame);
+    size_t cellOrder = 0;
+    ForEachTableCell(scan, layout.rows, [&](int, const ScannedCell& cell, int, int) {
+        const QPoint slot =
+            cellOrder < layout.cellSlots.size() ? layout.cellSlots[cellOrder] : QPoint(-1, -1);
+        ++cellOrder;
+        if (slot.x() < 0) {
+            return;
+        }
+        const QRect cellRect = CellRect(layout, slot, spacing, origin);
+        const TextStyle& style = run_->style;
+        PaintBox(cellRect, style, true);
+        const int pad = style.cellPadding + style.borderWidth;
+        const QRect inner = cellRect.adjusted(pad, pad, -pad, -pad);
+        // A cell has no baseline: baseline alignment puts the content at the top.
+        const VerticalAlign align = style.verticalAlign == VerticalAlign::Baseline
+                                        ? VerticalAlign::Top
+                                        : style.verticalAlign;
+        const int contentHeight = layout.At(slot.y(), slot.x()).contentHeight;
+        const int top =
+            inner.top() + VerticalOffset(align, inner.height(), contentHeight, contentHeight, 0);
+        LayoutFlow(text, cell.contentStart, cell.contentEnd,
+                   QRect(inner.left(), top, std::max(0, inner.width()), 0), style.boxWidth,
+                   depth + 1);
+    });
+    return tableRect.size();
+}
+
+void CPPHtmlDrawer::PaintBox(const QRect& box, const TextStyle& style, bool isCell) {
+    // A table shows its background picture when it has no fill; cells have no picture.
+    if (!isCell && style.backEffect == FillEffect::None && !style.backImage.isEmpty()) {
+        const QImage tile = LoadBackground(style.backImage);
+        drawManager_.TileBitmap(run_->dc, box, tile, tile.width(), tile.height());
+    } else if (HasFill(style.backEffect)) {
+        drawManager_.FillArea(run_->dc, box, style.backEffect, style.backColour,
+                              style.backMidColour, style.backEndColour, 5);
+    }
+    // The table's frame is lit from the top left, a cell's (one pixel) from the bottom right.
+    if (isCell && style.borderStyle != LineStyle::None) {
+        drawManager_.StrokeFrame(run_->dc, box, style.borderDarkColour, style.borderLightColour,
+                                 style.borderStyle, 1);
+    } else if (!isCell && style.borderWidth >= 1 && style.borderStyle != LineStyle::None) {
+        drawManager_.StrokeFrame(run_->dc, box, style.borderLightColour, style.borderDarkColour,
+                                 style.borderStyle, style.borderWidth);
+    }
 }
 
 }  // namespace qff

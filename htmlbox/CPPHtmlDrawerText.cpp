@@ -5,6 +5,7 @@
 #include "htmlbox/CPPHtmlDrawer.h"
 #include "htmlbox/HtmlTagTable.h"
 #include "htmlbox/HtmlTokenizer.h"
+#include "htmlbox/VerticalOffset.h"
 #include "htmlbox/WordWrap.h"
 
 namespace qff {
@@ -48,12 +49,12 @@ QString Transformed(const QString& run, int transform) {
 
 QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, const QRect& rect,
                                      int wrapWidth) {
-    m_blockLeft = rect.left();
-    m_blockWidth = std::max(0, rect.width());
-    m_wrapWidth = m_maxWidth > 0 && wrapWidth > 0 ? wrapWidth : 0;
-    m_y = rect.top();
-    m_measuredWidth = 0;
-    const size_t firstLine = m_lines.size();
+    run_->blockLeft = rect.left();
+    run_->blockWidth = std::max(0, rect.width());
+    run_->wrapWidth = maxWidth_ > 0 && wrapWidth > 0 ? wrapWidth : 0;
+    run_->y = rect.top();
+    run_->measuredWidth = 0;
+    const size_t firstLine = lines_.size();
     StartLine();
 
     // The block is laid out as "<body>" text "</body>".
@@ -64,10 +65,10 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     HtmlTokenizer tokenizer(text, from, to);
     // Only the document's own blocks may stop early: lines of a table cell are followed by
     // the cells beside it, which need the replay to go on.
-    const bool mayStop = !m_measuring && m_topLevel;
+    const bool mayStop = run_->topLevel;
     for (HtmlToken token = tokenizer.Next(); token.kind != HtmlToken::End;
          token = tokenizer.Next()) {
-        if (mayStop && m_y > m_visibleBottom) {
+        if (mayStop && run_->y > run_->visibleBottom) {
             break;
         }
         if (token.kind == HtmlToken::Text) {
@@ -78,22 +79,22 @@ QSize CPPHtmlDrawer::LayoutTextBlock(const QString& text, int from, int to, cons
     }
     body.closing = true;
     HandleTag(body);
-    if (m_lineHasContent) {
+    if (run_->lineHasContent) {
         EndLine(false, 1);
     }
 
-    int width = m_measuredWidth;
-    if (m_measuring) {
-        for (size_t i = firstLine; i < m_lines.size(); ++i) {
-            if (m_lines[i].percent > 0) {
+    int width = run_->measuredWidth;
+    if (run_->measuring) {
+        for (size_t i = firstLine; i < lines_.size(); ++i) {
+            if (lines_[i].percent > 0) {
                 const long long grown =
-                    m_lines[i].width +
-                    static_cast<long long>(m_lines[i].percent) * m_measuredWidth / 100;
+                    lines_[i].width +
+                    static_cast<long long>(lines_[i].percent) * run_->measuredWidth / 100;
                 width = std::max<long long>(width, std::min<long long>(grown, kMaxLength));
             }
         }
     }
-    return QSize(width, AddExtent(m_y, -static_cast<long long>(rect.top())));
+    return QSize(width, AddExtent(run_->y, -static_cast<long long>(rect.top())));
 }
 
 void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
@@ -132,26 +133,27 @@ void CPPHtmlDrawer::HandleTag(const HtmlToken& token) {
     } else {
         OpenStyleTag(tag.groupName, tag.id, token.name, token.attributes);
     }
-    m_style.tagName.clear();
+    run_->style.tagName.clear();
     CreateFont();
 }
 
 void CPPHtmlDrawer::HandleTextRun(QString run) {
-    const QString text = Transformed(run, m_style.textTransform);
+    const QString text = Transformed(run, run_->style.textTransform);
     QStringView rest(text);
     while (!rest.isEmpty()) {
-        if (!m_measuring && m_topLevel && m_y > m_visibleBottom) {
+        if (run_->topLevel && run_->y > run_->visibleBottom) {
             return;  // the rest of the run is below what can be seen
         }
         const int size = static_cast<int>(rest.size());
         WrapSplit split{size, size};
-        if (m_wrapWidth > 0) {
-            const int space = m_wrapWidth - m_lineUsed;
+        if (run_->wrapWidth > 0) {
+            const int space = run_->wrapWidth - run_->lineUsed;
             const auto widthOf = [this, rest](int n) {
-                return m_metrics.horizontalAdvance(rest.left(n).toString());
+                return run_->metrics.horizontalAdvance(rest.left(n).toString());
             };
-            const int hint = std::max(0, space) / std::max(1, m_metrics.averageCharWidth()) * 2 + 8;
-            split = WrapRun(rest, space, !m_lineHasContent, widthOf, hint);
+            const int hint =
+                std::max(0, space) / std::max(1, run_->metrics.averageCharWidth()) * 2 + 8;
+            split = WrapRun(rest, space, !run_->lineHasContent, widthOf, hint);
         }
         if (split.pieceLength > 0) {
             LayoutPiece(rest.left(split.pieceLength).toString(), split.restStart < size);
@@ -164,20 +166,20 @@ void CPPHtmlDrawer::HandleTextRun(QString run) {
 }
 
 void CPPHtmlDrawer::MarkLineContent(int width) {
-    m_lineUsed = AddExtent(m_lineUsed, width);
-    m_lineHasContent = true;
+    run_->lineUsed = AddExtent(run_->lineUsed, width);
+    run_->lineHasContent = true;
 }
 
 void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
-    const int width = m_metrics.horizontalAdvance(piece);
-    const int ascent = m_metrics.ascent();
-    const int fontHeight = m_metrics.height();
-    if (m_measuring) {
-        m_line.width = AddExtent(m_line.width, width);
-        m_line.align = m_style.textAlign;
-        m_line.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
-        m_line.descent = std::max(m_line.descent, fontHeight - ascent);
-        m_line.height = std::max(m_line.height, ascent);
+    const int width = run_->metrics.horizontalAdvance(piece);
+    const int ascent = run_->metrics.ascent();
+    const int fontHeight = run_->metrics.height();
+    if (run_->measuring) {
+        run_->line.width = AddExtent(run_->line.width, width);
+        run_->line.align = run_->style.textAlign;
+        run_->line.spaceCount += static_cast<int>(piece.count(QLatin1Char(' ')));
+        run_->line.descent = std::max(run_->line.descent, fontHeight - ascent);
+        run_->line.height = std::max(run_->line.height, ascent);
         MarkLineContent(width);
         return;
     }
@@ -188,137 +190,129 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
             shown.chop(1);
         }
     }
-    int top = m_y;
-    switch (m_style.verticalAlign) {
-        case 1:
-            top = m_y + (m_line.height - fontHeight) / 2;
-            break;
-        case 2:
-            top = m_y + m_line.height - ascent;
-            break;
-        case 3:
-            top = m_y + m_line.height - ascent - m_line.descent;
-            break;
-        default:
-            break;
-    }
+    const int top = run_->y + VerticalOffset(run_->style.verticalAlign, run_->line.height,
+                                             fontHeight, ascent, run_->line.descent);
 
     // Split at spaces when the line is justified, each space taking its share of the gap.
     std::vector<std::pair<QString, int>> segments;
     int drawnWidth = 0;
-    if (m_justifySpaces > 0 && shown.contains(QLatin1Char(' '))) {
+    if (run_->justifySpaces > 0 && shown.contains(QLatin1Char(' '))) {
         int start = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            if (shown.at(i) == QLatin1Char(' ') && m_justifySpaces > 0) {
-                const int share = m_justifyExtra / m_justifySpaces;
-                m_justifyExtra -= share;
-                --m_justifySpaces;
+            if (shown.at(i) == QLatin1Char(' ') && run_->justifySpaces > 0) {
+                const int share = run_->justifyExtra / run_->justifySpaces;
+                run_->justifyExtra -= share;
+                --run_->justifySpaces;
                 const QString segment = shown.mid(start, i - start + 1);
-                const int advance = m_metrics.horizontalAdvance(segment) + share;
+                const int advance = run_->metrics.horizontalAdvance(segment) + share;
                 segments.emplace_back(segment, advance);
                 drawnWidth += advance;
                 start = i + 1;
             }
         }
         const QString tail = shown.mid(start);
-        const int advance = m_metrics.horizontalAdvance(tail);
+        const int advance = run_->metrics.horizontalAdvance(tail);
         segments.emplace_back(tail, advance);
         drawnWidth += advance;
     } else {
-        drawnWidth = m_metrics.horizontalAdvance(shown);
+        drawnWidth = run_->metrics.horizontalAdvance(shown);
         segments.emplace_back(shown, drawnWidth);
     }
 
-    if (m_style.backMode == TextStyle::kBackOpaque) {
-        m_dc->fillRect(QRect(m_x, top, drawnWidth, fontHeight), ToQColor(m_style.backColour));
+    if (run_->style.backMode == TextStyle::kBackOpaque) {
+        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, fontHeight),
+                           ToQColor(run_->style.backColour));
     }
-    m_dc->setPen(ToQColor(m_style.textColour));
-    int x = m_x;
+    run_->dc->setPen(ToQColor(run_->style.textColour));
+    int x = run_->x;
     for (const auto& [segment, advance] : segments) {
-        m_dc->drawText(QPoint(x, top + ascent), segment);
+        run_->dc->drawText(QPoint(x, top + ascent), segment);
         x += advance;
     }
-    if (m_style.overline && drawnWidth > 0) {
-        const int thickness = m_style.fontWeight >= 700 ? 2 : 1;
-        m_dc->fillRect(QRect(m_x, top, drawnWidth, thickness), ToQColor(m_style.textColour));
+    if (run_->style.overline && drawnWidth > 0) {
+        const int thickness = run_->style.fontWeight >= 700 ? 2 : 1;
+        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, thickness),
+                           ToQColor(run_->style.textColour));
     }
-    if (m_style.linkKind != 0) {
-        m_links.push_back(LinkArea{QRect(m_x, top, drawnWidth, fontHeight), m_style.linkKind,
-                                   m_linkCounter, m_style.linkTarget});
+    if (run_->style.linkKind != 0) {
+        links_.push_back(LinkArea{QRect(run_->x, top, drawnWidth, fontHeight), run_->style.linkKind,
+                                  run_->linkCounter, run_->style.linkTarget});
     }
-    m_x = AddExtent(m_x, std::max(drawnWidth, width));
+    run_->x = AddExtent(run_->x, std::max(drawnWidth, width));
     MarkLineContent(width);
 }
 
 void CPPHtmlDrawer::StartLine() {
-    m_lineHasContent = false;
-    m_lineUsed = 0;
-    m_x = m_blockLeft;
-    m_justifyExtra = 0;
-    m_justifySpaces = 0;
-    if (m_measuring) {
-        m_line = LineInfo{};
-        m_line.align = m_style.textAlign;
+    run_->lineHasContent = false;
+    run_->lineUsed = 0;
+    run_->x = run_->blockLeft;
+    run_->justifyExtra = 0;
+    run_->justifySpaces = 0;
+    if (run_->measuring) {
+        run_->line = LineInfo{};
+        run_->line.align = run_->style.textAlign;
         return;
     }
-    m_line = m_lineIndex < static_cast<int>(m_lines.size()) ? m_lines[m_lineIndex] : LineInfo{};
-    const int lineWidth = AddExtent(m_line.width, MulDiv(m_line.percent, m_blockWidth, 100));
-    const int free = std::max(0, m_blockWidth - lineWidth);
-    if (m_line.align == 1) {
-        m_x += free / 2;
-    } else if (m_line.align == 2) {
-        m_x += free;
-    } else if (m_line.align == 3 && m_line.justify) {
-        m_justifyExtra = free;
-        m_justifySpaces = m_line.spaceCount;
+    run_->line =
+        run_->lineIndex < static_cast<int>(lines_.size()) ? lines_[run_->lineIndex] : LineInfo{};
+    const int lineWidth =
+        AddExtent(run_->line.width, MulDiv(run_->line.percent, run_->blockWidth, 100));
+    const int free = std::max(0, run_->blockWidth - lineWidth);
+    if (run_->line.align == TextAlign::Center) {
+        run_->x += free / 2;
+    } else if (run_->line.align == TextAlign::Right) {
+        run_->x += free;
+    } else if (run_->line.align == TextAlign::Justify && run_->line.justify) {
+        run_->justifyExtra = free;
+        run_->justifySpaces = run_->line.spaceCount;
     }
 }
 
 void CPPHtmlDrawer::EndLine(bool justify, int count) {
-    if (m_measuring) {
-        if (m_line.height == 0) {
-            m_line.height = m_metrics.height();
+    if (run_->measuring) {
+        if (run_->line.height == 0) {
+            run_->line.height = run_->metrics.height();
         }
-        m_line.height += m_line.descent;
-        m_line.justify = justify;
-        m_measuredWidth = std::max(m_measuredWidth, m_line.width);
-        m_lines.push_back(m_line);
-        m_y = AddExtent(m_y, static_cast<long long>(count) * m_line.height);
+        run_->line.height += run_->line.descent;
+        run_->line.justify = justify;
+        run_->measuredWidth = std::max(run_->measuredWidth, run_->line.width);
+        lines_.push_back(run_->line);
+        run_->y = AddExtent(run_->y, static_cast<long long>(count) * run_->line.height);
     } else {
-        const int height = m_line.height > 0 ? m_line.height : m_metrics.height();
-        m_y = AddExtent(m_y, static_cast<long long>(count) * height);
-        ++m_lineIndex;
+        const int height = run_->line.height > 0 ? run_->line.height : run_->metrics.height();
+        run_->y = AddExtent(run_->y, static_cast<long long>(count) * height);
+        ++run_->lineIndex;
     }
     StartLine();
 }
 
 void CPPHtmlDrawer::AdvanceTab(int count) {
-    if (m_tabWidth <= 0) {
+    if (tabWidth_ <= 0) {
         return;
     }
-    const long long from = m_lineUsed;
+    const long long from = run_->lineUsed;
     long long to = from;
-    if (from % m_tabWidth != 0) {
-        to = (from / m_tabWidth + 1) * m_tabWidth;
+    if (from % tabWidth_ != 0) {
+        to = (from / tabWidth_ + 1) * tabWidth_;
         count = std::max(0, count - 1);
     }
-    to += static_cast<long long>(count) * m_tabWidth;
+    to += static_cast<long long>(count) * tabWidth_;
     const int advance = static_cast<int>(std::min<long long>(to - from, kMaxLength));
-    if (m_measuring) {
-        m_line.width = AddExtent(m_line.width, advance);
+    if (run_->measuring) {
+        run_->line.width = AddExtent(run_->line.width, advance);
     }
-    m_x = AddExtent(m_x, advance);
+    run_->x = AddExtent(run_->x, advance);
     MarkLineContent(advance);
 }
 
 void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
-    const TextStyle saved = m_style;
+    const TextStyle saved = run_->style;
     ApplyRule(QStringLiteral("hr"));
     int percent = 100;
     bool isPercent = true;
     int length = 0;
     int size = 1;
-    ColorRef colour = m_style.textColour;
+    ColorRef colour = run_->style.textColour;
     const LengthContext context = CurrentLengthContext();
     for (const auto& [name, value] : ReadAttributes(attributes)) {
         if (name == QLatin1String("width")) {
@@ -335,23 +329,23 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
             SetColour(colour, value);
         }
     }
-    m_style = saved;
+    run_->style = saved;
 
     const int layoutWidth = isPercent ? 1 : length;
-    if (m_measuring) {
+    if (run_->measuring) {
         if (isPercent) {
-            m_line.percent = std::min(m_line.percent + percent, kMaxLength);
+            run_->line.percent = std::min(run_->line.percent + percent, kMaxLength);
         }
-        m_line.width = AddExtent(m_line.width, layoutWidth);
-        m_line.height = std::max(m_line.height, size + 8);
-        m_line.align = m_style.textAlign;
+        run_->line.width = AddExtent(run_->line.width, layoutWidth);
+        run_->line.height = std::max(run_->line.height, size + 8);
+        run_->line.align = run_->style.textAlign;
     } else {
-        const int width = isPercent ? MulDiv(percent, m_blockWidth, 100) : length;
+        const int width = isPercent ? MulDiv(percent, run_->blockWidth, 100) : length;
         if (size > 0 && width > 0) {
-            const int middle = m_y + m_line.height / 2;
-            m_dc->fillRect(QRect(m_x, middle - size / 2, width, size), ToQColor(colour));
+            const int middle = run_->y + run_->line.height / 2;
+            run_->dc->fillRect(QRect(run_->x, middle - size / 2, width, size), ToQColor(colour));
         }
-        m_x = AddExtent(m_x, width);
+        run_->x = AddExtent(run_->x, width);
     }
     MarkLineContent(layoutWidth);
 }

@@ -59,33 +59,33 @@ const QString kButtonCountdown = QStringLiteral("%s = %d");
 
 CPPMessageBoxTemplate::CPPMessageBoxTemplate(const MessageBoxParams& params,
                                              const MessageBoxMarkupFactory& markup)
-    : QDialog(params.owner.data()), m_params(params) {
+    : QDialog(params.owner.data()), params_(params) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setMouseTracking(true);
     setModal(true);
 
-    m_caption = Resolve(m_params.caption);
-    m_font = QApplication::font("QMessageBox");
-    setFont(m_font);
+    caption_ = Resolve(params_.caption);
+    font_ = QApplication::font("QMessageBox");
+    setFont(font_);
     LoadIcon();
 
-    m_header.markup = markup();
-    m_message.markup = markup();
-    m_more.markup = markup();
-    for (Band* band : {&m_header, &m_message, &m_more}) {
+    header_.markup = markup();
+    message_.markup = markup();
+    more_.markup = markup();
+    for (Band* band : {&header_, &message_, &more_}) {
         band->markup->SetHoverCallback([this] { RepaintHtmlBands(); });
-        if (!m_icon.isNull()) {
-            band->markup->RegisterIcon(&m_icon);
+        if (!icon_.isNull()) {
+            band->markup->RegisterIcon(&icon_);
         }
     }
 
     // The countdown starts from disableSeconds, or from timeoutSeconds when that is set.
-    m_countdown = m_params.disableSeconds > 0 ? m_params.disableSeconds : 0;
-    if (m_params.timeoutSeconds > 0) {
-        m_countdown = m_params.timeoutSeconds;
+    countdown_ = params_.disableSeconds > 0 ? params_.disableSeconds : 0;
+    if (params_.timeoutSeconds > 0) {
+        countdown_ = params_.timeoutSeconds;
     }
-    m_captionMode = m_params.disableSeconds > 0 && m_params.countdownInCaption;
+    captionMode_ = params_.disableSeconds > 0 && params_.countdownInCaption;
 
     BuildMessageMarkup();
     BuildControlsAndSize();
@@ -95,10 +95,10 @@ CPPMessageBoxTemplate::CPPMessageBoxTemplate(const MessageBoxParams& params,
     // cannot be told later without re-creating the window, so a Close that the countdown
     // enables is honoured from the keyboard and closeEvent only.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (m_closeEnabled) {
+    if (closeEnabled_) {
         flags |= Qt::WindowCloseButtonHint;
     }
-    if ((m_params.style & MB_TOPMOST) != 0) {
+    if ((params_.style & MB_TOPMOST) != 0) {
         flags |= Qt::WindowStaysOnTopHint;
     }
     setWindowFlags(flags);
@@ -111,57 +111,57 @@ CPPMessageBoxTemplate::CPPMessageBoxTemplate(const MessageBoxParams& params,
 CPPMessageBoxTemplate::~CPPMessageBoxTemplate() = default;
 
 QString CPPMessageBoxTemplate::Resolve(const MessageBoxText& text) const {
-    return text.Resolve(m_params.stringInstance, (m_params.style & MBX_BUILTIN_TEXTS) != 0);
+    return text.Resolve(params_.stringInstance, (params_.style & MBX_BUILTIN_TEXTS) != 0);
 }
 
 int CPPMessageBoxTemplate::TextWidth(const QString& text) const {
-    return QFontMetrics(m_font).horizontalAdvance(text);
+    return QFontMetrics(font_).horizontalAdvance(text);
 }
 
 void CPPMessageBoxTemplate::LoadIcon() {
     QStyle* style = QApplication::style();
-    switch (m_params.style & 0xF0) {
+    switch (params_.style & 0xF0) {
         case MB_ICONHAND:
-            m_icon = style->standardIcon(QStyle::SP_MessageBoxCritical);
+            icon_ = style->standardIcon(QStyle::SP_MessageBoxCritical);
             break;
         case MB_ICONQUESTION:
-            m_icon = style->standardIcon(QStyle::SP_MessageBoxQuestion);
+            icon_ = style->standardIcon(QStyle::SP_MessageBoxQuestion);
             break;
         case MB_ICONEXCLAMATION:
-            m_icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
+            icon_ = style->standardIcon(QStyle::SP_MessageBoxWarning);
             break;
         case MB_ICONASTERISK:
-            m_icon = style->standardIcon(QStyle::SP_MessageBoxInformation);
+            icon_ = style->standardIcon(QStyle::SP_MessageBoxInformation);
             break;
         case MB_USERICON:
-            if (m_params.userIcon.IsId()) {
-                if (m_params.iconInstance != nullptr) {
-                    const auto it = m_params.iconInstance->find(m_params.userIcon.Id());
-                    if (it != m_params.iconInstance->end()) {
-                        m_icon = it->second;
+            if (params_.userIcon.IsId()) {
+                if (params_.iconInstance != nullptr) {
+                    const auto it = params_.iconInstance->find(params_.userIcon.Id());
+                    if (it != params_.iconInstance->end()) {
+                        icon_ = it->second;
                     }
                 }
-            } else if (!m_params.userIcon.Text().isEmpty()) {
-                m_icon = QIcon(m_params.userIcon.Text());
+            } else if (!params_.userIcon.Text().isEmpty()) {
+                icon_ = QIcon(params_.userIcon.Text());
             }
             break;
         default:
             break;
     }
     // A file that does not load gives an icon without pictures: no icon cell then.
-    if (!m_icon.isNull() && m_icon.availableSizes().isEmpty() &&
-        m_icon.pixmap(kIconSize, kIconSize).isNull()) {
-        m_icon = QIcon();
+    if (!icon_.isNull() && icon_.availableSizes().isEmpty() &&
+        icon_.pixmap(kIconSize, kIconSize).isNull()) {
+        icon_ = QIcon();
     }
 }
 
 void CPPMessageBoxTemplate::BuildMessageMarkup() {
-    QString text = Resolve(m_params.text);
-    if ((m_params.style & MB_RIGHT) != 0) {
+    QString text = Resolve(params_.text);
+    if ((params_.style & MB_RIGHT) != 0) {
         text = QStringLiteral("<right>%1</right>").arg(text);
     }
-    if (!m_icon.isNull()) {
-        const auto handle = reinterpret_cast<quintptr>(&m_icon);
+    if (!icon_.isNull()) {
+        const auto handle = reinterpret_cast<quintptr>(&icon_);
         text = QStringLiteral(
                    "<table cellpadding=%1><tr><td width=%2><icon handle=0x%3></td><td>%4</td>"
                    "</tr></table>")
@@ -169,20 +169,20 @@ void CPPMessageBoxTemplate::BuildMessageMarkup() {
                    .arg(kIconSize)
                    .arg(QString::number(handle, 16).toUpper(), text);
     }
-    m_messageHtml = text;
+    messageHtml_ = text;
 }
 
 void CPPMessageBoxTemplate::SetUpCaptionAndClose() {
-    if (m_captionMode) {
+    if (captionMode_) {
         setWindowTitle(CountdownCaption());
-        m_closeEnabled = false;
+        closeEnabled_ = false;
         return;
     }
-    setWindowTitle(m_caption);
-    m_closeEnabled = m_row.cancelAllowed;
-    const int defaultId = m_row.buttons[static_cast<size_t>(m_row.defaultIndex)].id;
-    if (m_params.disableSeconds > 0 && m_countdown != 0 && defaultId == IDCANCEL) {
-        m_closeEnabled = false;
+    setWindowTitle(caption_);
+    closeEnabled_ = row_.cancelAllowed;
+    const int defaultId = row_.buttons[static_cast<size_t>(row_.defaultIndex)].id;
+    if (params_.disableSeconds > 0 && countdown_ != 0 && defaultId == IDCANCEL) {
+        closeEnabled_ = false;
     }
 }
 
@@ -194,20 +194,20 @@ void CPPMessageBoxTemplate::CentreOnOwner() {
         area = screen->geometry();
     }
     // Right edge exclusive, as the owner's rectangle is measured.
-    const int left = area.left() + (area.left() + area.width() - m_width - area.left()) / 2;
-    const int top = area.top() + (area.top() + area.height() - m_height - area.top()) / 2;
+    const int left = area.left() + (area.left() + area.width() - width_ - area.left()) / 2;
+    const int top = area.top() + (area.top() + area.height() - height_ - area.top()) / 2;
     move(left, top);
 }
 
 QString CPPMessageBoxTemplate::CountdownCaption() const {
-    const QString pattern = ResolveCaption(m_params, IDX_CAPTION_COUNTDOWN);
-    return FillPattern(pattern, m_caption, m_countdown);
+    const QString pattern = ResolveCaption(params_, IDX_CAPTION_COUNTDOWN);
+    return FillPattern(pattern, caption_, countdown_);
 }
 
 QPushButton* CPPMessageBoxTemplate::Button(int id) const {
-    for (size_t i = 0; i < m_row.buttons.size(); ++i) {
-        if (m_row.buttons[i].id == id) {
-            return m_buttons[i];
+    for (size_t i = 0; i < row_.buttons.size(); ++i) {
+        if (row_.buttons[i].id == id) {
+            return buttons_[i];
         }
     }
     return nullptr;
@@ -215,18 +215,18 @@ QPushButton* CPPMessageBoxTemplate::Button(int id) const {
 
 void CPPMessageBoxTemplate::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_shown) {
+    if (shown_) {
         return;
     }
-    m_shown = true;
-    if ((m_params.style & MB_SETFOREGROUND) != 0) {
+    shown_ = true;
+    if ((params_.style & MB_SETFOREGROUND) != 0) {
         raise();
         activateWindow();
     }
-    if (m_countdown != 0) {
-        m_timerId = startTimer(1000);
+    if (countdown_ != 0) {
+        timerId_ = startTimer(1000);
     }
-    QPushButton* defaultButton = m_buttons[static_cast<size_t>(m_row.defaultIndex)];
+    QPushButton* defaultButton = buttons_[static_cast<size_t>(row_.defaultIndex)];
     if (defaultButton->isEnabled()) {
         defaultButton->setFocus(Qt::OtherFocusReason);
     }
@@ -237,7 +237,7 @@ void CPPMessageBoxTemplate::showEvent(QShowEvent* event) {
 void CPPMessageBoxTemplate::keyPressEvent(QKeyEvent* event) {
     // Escape acts like the Close command.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        if (m_closeEnabled) {
+        if (closeEnabled_) {
             OnCommand(IDCANCEL);
         }
         return;
@@ -246,9 +246,9 @@ void CPPMessageBoxTemplate::keyPressEvent(QKeyEvent* event) {
 }
 
 void CPPMessageBoxTemplate::reject() {
-    if (m_timerId != 0) {
-        killTimer(m_timerId);
-        m_timerId = 0;
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+        timerId_ = 0;
     }
     done(Button(IDNO) != nullptr ? IDNO : IDCANCEL);
 }
@@ -256,7 +256,7 @@ void CPPMessageBoxTemplate::reject() {
 void CPPMessageBoxTemplate::closeEvent(QCloseEvent* event) {
     // The box ends only through EndBox (done), never by a plain close.
     event->ignore();
-    if (m_closeEnabled) {
+    if (closeEnabled_) {
         OnCommand(IDCANCEL);
     }
 }
@@ -265,7 +265,7 @@ void CPPMessageBoxTemplate::OnCommand(int id) {
     if (id == 0) {
         return;
     }
-    if (id == IDCANCEL && !m_row.cancelAllowed) {
+    if (id == IDCANCEL && !row_.cancelAllowed) {
         return;
     }
     switch (id) {
@@ -284,25 +284,25 @@ void CPPMessageBoxTemplate::OnCommand(int id) {
 }
 
 void CPPMessageBoxTemplate::EndBox(int id) {
-    if (m_timerId != 0) {
-        killTimer(m_timerId);
-        m_timerId = 0;
+    if (timerId_ != 0) {
+        killTimer(timerId_);
+        timerId_ = 0;
     }
     int result = id;
-    if (m_checkBox != nullptr && m_checkBox->isChecked()) {
-        result |= static_cast<int>(m_params.style & MBX_CHECKED);
-        MessageBoxMemory(m_params).Write(result);
+    if (checkBox_ != nullptr && checkBox_->isChecked()) {
+        result |= static_cast<int>(params_.style & MBX_CHECKED);
+        MessageBoxMemory(params_).Write(result);
     }
     done(result);
 }
 
 void CPPMessageBoxTemplate::ToggleMore() {
     QPushButton* button = Button(IDX_MORE);
-    m_moreOpen = !m_moreOpen;
-    const int height = m_height + (m_moreOpen ? m_moreBand : 0);
-    setFixedSize(m_width, height);
+    moreOpen_ = !moreOpen_;
+    const int height = height_ + (moreOpen_ ? moreBand_ : 0);
+    setFixedSize(width_, height);
     if (button != nullptr) {
-        button->setText(ResolveCaption(m_params, m_moreOpen ? IDX_LESS : IDX_MORE));
+        button->setText(ResolveCaption(params_, moreOpen_ ? IDX_LESS : IDX_MORE));
     }
     update();
 }
@@ -318,17 +318,17 @@ void CPPMessageBoxTemplate::OpenHelp() {
 }
 
 void CPPMessageBoxTemplate::SendReport() {
-    if (m_params.owner == nullptr || m_params.reportMessage == 0) {
+    if (params_.owner == nullptr || params_.reportMessage == 0) {
         return;
     }
-    QEvent report(static_cast<QEvent::Type>(m_params.reportMessage));
-    QCoreApplication::sendEvent(m_params.owner.data(), &report);
+    QEvent report(static_cast<QEvent::Type>(params_.reportMessage));
+    QCoreApplication::sendEvent(params_.owner.data(), &report);
 }
 
 // --- countdown ------------------------------------------------------------------------
 
 void CPPMessageBoxTemplate::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == m_timerId) {
+    if (event->timerId() == timerId_) {
         CountdownTick();
         return;
     }
@@ -336,44 +336,43 @@ void CPPMessageBoxTemplate::timerEvent(QTimerEvent* event) {
 }
 
 void CPPMessageBoxTemplate::ShowCountdown() {
-    if (m_captionMode) {
+    if (captionMode_) {
         setWindowTitle(CountdownCaption());
         return;
     }
-    const auto index = static_cast<size_t>(m_row.defaultIndex);
-    m_buttons[index]->setText(
-        FillPattern(kButtonCountdown, m_originalCaptions[index], m_countdown));
+    const auto index = static_cast<size_t>(row_.defaultIndex);
+    buttons_[index]->setText(FillPattern(kButtonCountdown, originalCaptions_[index], countdown_));
 }
 
 void CPPMessageBoxTemplate::CountdownTick() {
-    if (m_countdown > 1) {
-        --m_countdown;
+    if (countdown_ > 1) {
+        --countdown_;
         ShowCountdown();
         return;
     }
-    m_countdown = 0;
-    killTimer(m_timerId);
-    m_timerId = 0;
-    const auto index = static_cast<size_t>(m_row.defaultIndex);
-    QPushButton* defaultButton = m_buttons[index];
-    if (m_params.disableSeconds > 0) {
-        if (m_row.cancelAllowed) {
-            m_closeEnabled = true;
+    countdown_ = 0;
+    killTimer(timerId_);
+    timerId_ = 0;
+    const auto index = static_cast<size_t>(row_.defaultIndex);
+    QPushButton* defaultButton = buttons_[index];
+    if (params_.disableSeconds > 0) {
+        if (row_.cancelAllowed) {
+            closeEnabled_ = true;
         }
-        if (m_captionMode) {
-            setWindowTitle(m_caption);
-            for (QPushButton* button : m_buttons) {
+        if (captionMode_) {
+            setWindowTitle(caption_);
+            for (QPushButton* button : buttons_) {
                 button->setEnabled(true);
             }
         } else {
-            defaultButton->setText(m_originalCaptions[index]);
+            defaultButton->setText(originalCaptions_[index]);
         }
         defaultButton->setEnabled(true);
         defaultButton->setDefault(true);
         defaultButton->setFocus(Qt::OtherFocusReason);
-    } else if (m_params.timeoutSeconds > 0) {
-        defaultButton->setText(m_originalCaptions[index]);
-        OnCommand(m_row.buttons[index].id);
+    } else if (params_.timeoutSeconds > 0) {
+        defaultButton->setText(originalCaptions_[index]);
+        OnCommand(row_.buttons[index].id);
     }
 }
 

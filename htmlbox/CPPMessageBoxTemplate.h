@@ -46,22 +46,22 @@ class CPPMessageBoxTemplate : public QDialog {
     ~CPPMessageBoxTemplate() override;
 
     // --- what tests and callers may look at -----------------------------------------
-    const MessageBoxButtonRow& ButtonRow() const { return m_row; }
+    const MessageBoxButtonRow& ButtonRow() const { return row_; }
     // The push button of an id, or nullptr.
     QPushButton* Button(int id) const;
-    QCheckBox* CheckBox() const { return m_checkBox; }
-    bool CancelAllowed() const { return m_row.cancelAllowed; }
-    bool CloseEnabled() const { return m_closeEnabled; }
-    bool MoreOpen() const { return m_moreOpen; }
-    int Countdown() const { return m_countdown; }
+    QCheckBox* CheckBox() const { return checkBox_; }
+    bool CancelAllowed() const { return row_.cancelAllowed; }
+    bool CloseEnabled() const { return closeEnabled_; }
+    bool MoreOpen() const { return moreOpen_; }
+    int Countdown() const { return countdown_; }
     // Band heights as computed at set-up (the More band counts whether open or not).
-    int HeaderBandHeight() const { return m_headerBand; }
-    int MessageBandHeight() const { return m_messageBand; }
-    int ButtonBandHeight() const { return m_buttonBand; }
-    int MoreBandHeight() const { return m_moreBand; }
-    QSize ButtonSize() const { return {m_buttonWidth, m_buttonHeight}; }
+    int HeaderBandHeight() const { return headerBand_; }
+    int MessageBandHeight() const { return messageBand_; }
+    int ButtonBandHeight() const { return buttonBand_; }
+    int MoreBandHeight() const { return moreBand_; }
+    QSize ButtonSize() const { return {buttonWidth_, buttonHeight_}; }
     // The markup of the message band as handed to its drawer (icon table included).
-    const QString& MessageMarkup() const { return m_messageHtml; }
+    const QString& MessageMarkup() const { return messageHtml_; }
 
     // Carries out a command as a click on the button of `id` would.
     void OnCommand(int id);
@@ -121,40 +121,40 @@ class CPPMessageBoxTemplate : public QDialog {
     QString Resolve(const MessageBoxText& text) const;
     int TextWidth(const QString& text) const;
 
-    MessageBoxParams m_params;
-    MessageBoxButtonRow m_row;
-    QString m_caption;
-    QFont m_font;
-    QIcon m_icon;
-    QString m_messageHtml;
+    MessageBoxParams params_;
+    MessageBoxButtonRow row_;
+    QString caption_;
+    QFont font_;
+    QIcon icon_;
+    QString messageHtml_;
 
-    Band m_header;
-    Band m_message;
-    Band m_more;
-    int m_headerBand = 0;
-    int m_messageBand = 0;
-    int m_buttonBand = 0;
-    int m_moreBand = 0;
-    int m_width = 0;
-    int m_height = 0;
+    Band header_;
+    Band message_;
+    Band more_;
+    int headerBand_ = 0;
+    int messageBand_ = 0;
+    int buttonBand_ = 0;
+    int moreBand_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 
-    std::vector<QPushButton*> m_buttons;
-    std::vector<QString> m_originalCaptions;
-    int m_buttonWidth = 0;
-    int m_buttonHeight = 0;
-    QCheckBox* m_checkBox = nullptr;
-    QLabel* m_checkLabel = nullptr;
-    QString m_checkCaption;
+    std::vector<QPushButton*> buttons_;
+    std::vector<QString> originalCaptions_;
+    int buttonWidth_ = 0;
+    int buttonHeight_ = 0;
+    QCheckBox* checkBox_ = nullptr;
+    QLabel* checkLabel_ = nullptr;
+    QString checkCaption_;
 
-    bool m_captionMode = false;  // disableSeconds with the countdown in the caption
-    bool m_closeEnabled = true;
-    bool m_moreOpen = false;
-    int m_countdown = 0;
-    int m_timerId = 0;
-    bool m_shown = false;
+    bool captionMode_ = false;  // disableSeconds with the countdown in the caption
+    bool closeEnabled_ = true;
+    bool moreOpen_ = false;
+    int countdown_ = 0;
+    int timerId_ = 0;
+    bool shown_ = false;
 
-    CPPDrawManager m_drawManager;
-    QImage m_background;
+    CPPDrawManager drawManager_;
+    QImage background_;
 };
 
 }  // namespace qff

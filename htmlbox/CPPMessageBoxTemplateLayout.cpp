@@ -32,101 +32,101 @@ void CPPMessageBoxTemplate::BuildControlsAndSize() {
     device.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
     device.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
     QPainter dc(&device);
-    dc.setFont(m_font);
+    dc.setFont(font_);
 
     const int margins = 2 * kHtmlMargin;
     int width = 0;
 
     // Header band.
-    if (m_params.headerHeight != 0) {
-        m_header.html = Resolve(m_params.headerText);
-        const QSize size = m_header.markup->Measure(&dc, m_header.html);
-        m_headerBand = std::max(m_params.headerHeight, size.height() + margins);
+    if (params_.headerHeight != 0) {
+        header_.html = Resolve(params_.headerText);
+        const QSize size = header_.markup->Measure(&dc, header_.html);
+        headerBand_ = std::max(params_.headerHeight, size.height() + margins);
         width = std::max(width, size.width() + margins);
-        if (m_params.headerArea.separatorStyle != 0) {
+        if (params_.headerArea.separatorStyle != 0) {
             width = std::max(
-                width, TextWidth(Resolve(m_params.headerArea.separatorText)) + 2 * kSeparatorGap);
+                width, TextWidth(Resolve(params_.headerArea.separatorText)) + 2 * kSeparatorGap);
         }
     }
 
     // Message band.
-    m_message.html = m_messageHtml;
-    if (!m_message.html.isEmpty()) {
-        const QSize size = m_message.markup->Measure(&dc, m_message.html);
-        m_messageBand = size.height() + margins;
+    message_.html = messageHtml_;
+    if (!message_.html.isEmpty()) {
+        const QSize size = message_.markup->Measure(&dc, message_.html);
+        messageBand_ = size.height() + margins;
         width = std::max(width, size.width() + margins);
     }
 
     // "More" band: not part of the initial height.
-    m_more.html = Resolve(m_params.moreText);
-    if (!m_more.html.isEmpty()) {
-        const QSize size = m_more.markup->Measure(&dc, m_more.html);
-        m_moreBand = size.height() + margins;
+    more_.html = Resolve(params_.moreText);
+    if (!more_.html.isEmpty()) {
+        const QSize size = more_.markup->Measure(&dc, more_.html);
+        moreBand_ = size.height() + margins;
         width = std::max(width, size.width() + margins);
     }
 
     // Button band.
-    const AreaStyle& control = m_params.controlArea;
-    m_buttonBand = kButtonBandMargin;
+    const AreaStyle& control = params_.controlArea;
+    buttonBand_ = kButtonBandMargin;
     if (control.backgroundEffect >= 0 || control.separatorStyle != 0) {
-        m_buttonBand = 2 * kButtonBandMargin;
+        buttonBand_ = 2 * kButtonBandMargin;
         width = std::max(width, TextWidth(Resolve(control.separatorText)) + 2 * kSeparatorGap);
     }
 
     // "Do not show again".
-    if ((m_params.style & MBX_DONT_SHOW_AGAIN) != 0) {
-        m_buttonBand += kButtonBandMargin + kCheckBoxSize;
-        QString caption = Resolve(m_params.checkBoxText);
+    if ((params_.style & MBX_DONT_SHOW_AGAIN) != 0) {
+        buttonBand_ += kButtonBandMargin + kCheckBoxSize;
+        QString caption = Resolve(params_.checkBoxText);
         if (caption.isEmpty()) {
             caption = BuiltinCaption(IDX_CHECKBOX);
         }
-        m_checkCaption = ResolveCaption(m_params, IDX_CHECKBOX, caption);
-        width = std::max(width, TextWidth(m_checkCaption) + 40);
-        m_checkBox = new QCheckBox(this);
-        m_checkBox->setObjectName(QStringLiteral("dontShowAgain"));
-        m_checkBox->setFixedSize(kCheckBoxSize, kCheckBoxSize);
-        m_checkBox->setChecked((m_params.style & MBX_CHECKED) != 0);
-        m_checkLabel = new QLabel(m_checkCaption, this);
-        m_checkLabel->setObjectName(QStringLiteral("dontShowAgainText"));
-        m_checkLabel->setFont(m_font);
-        m_checkLabel->setAttribute(Qt::WA_TranslucentBackground);
-        m_checkLabel->setBuddy(m_checkBox);
+        checkCaption_ = ResolveCaption(params_, IDX_CHECKBOX, caption);
+        width = std::max(width, TextWidth(checkCaption_) + 40);
+        checkBox_ = new QCheckBox(this);
+        checkBox_->setObjectName(QStringLiteral("dontShowAgain"));
+        checkBox_->setFixedSize(kCheckBoxSize, kCheckBoxSize);
+        checkBox_->setChecked((params_.style & MBX_CHECKED) != 0);
+        checkLabel_ = new QLabel(checkCaption_, this);
+        checkLabel_->setObjectName(QStringLiteral("dontShowAgainText"));
+        checkLabel_->setFont(font_);
+        checkLabel_->setAttribute(Qt::WA_TranslucentBackground);
+        checkLabel_->setBuddy(checkBox_);
     }
 
-    m_row = BuildButtonRow(m_params);
+    row_ = BuildButtonRow(params_);
     CreateButtons();
 
-    const int n = static_cast<int>(m_buttons.size());
-    width = std::max(width, kButtonBandMargin + n * (kButtonGap + m_buttonWidth));
-    m_buttonBand += m_buttonHeight;
-    m_width = width;
-    m_height = m_headerBand + m_messageBand + m_buttonBand;
-    setFixedSize(m_width, m_height);
+    const int n = static_cast<int>(buttons_.size());
+    width = std::max(width, kButtonBandMargin + n * (kButtonGap + buttonWidth_));
+    buttonBand_ += buttonHeight_;
+    width_ = width;
+    height_ = headerBand_ + messageBand_ + buttonBand_;
+    setFixedSize(width_, height_);
 }
 
 void CPPMessageBoxTemplate::CreateButtons() {
-    const QFontMetrics metrics(m_font);
+    const QFontMetrics metrics(font_);
     auto scaled = [&](const QString& caption) {
         return QSize(MulDiv(metrics.horizontalAdvance(caption), 80, 45),
                      MulDiv(metrics.height(), 23, 13));
     };
-    m_buttonWidth = 80;
-    m_buttonHeight = 23;
-    for (const MessageBoxButton& button : m_row.buttons) {
+    buttonWidth_ = 80;
+    buttonHeight_ = 23;
+    for (const MessageBoxButton& button : row_.buttons) {
         QSize size = scaled(button.caption);
         if (button.id == IDX_MORE) {
-            size = size.expandedTo(scaled(ResolveCaption(m_params, IDX_LESS)));
+            size = size.expandedTo(scaled(ResolveCaption(params_, IDX_LESS)));
         }
-        m_buttonWidth = std::max(m_buttonWidth, size.width());
-        m_buttonHeight = std::max(m_buttonHeight, size.height());
+        buttonWidth_ = std::max(buttonWidth_, size.width());
+        buttonHeight_ = std::max(buttonHeight_, size.height());
     }
 
-    const bool disabling = m_params.disableSeconds > 0;
-    for (size_t i = 0; i < m_row.buttons.size(); ++i) {
-        const MessageBoxButton& spec = m_row.buttons[i];
+    const bool disabling = params_.disableSeconds > 0;
+    for (size_t i = 0; i < row_.buttons.size(); ++i) {
+        const MessageBoxButton& spec = row_.buttons[i];
         auto* button = new QPushButton(spec.caption, this);
         button->setObjectName(QStringLiteral("button%1").arg(spec.id));
-        button->setFont(m_font);
+        button->setFont(font_);
         // Enter presses the button that has the focus, as in every dialog: a focused
         // button takes the default look while it holds the focus, and the box's own
         // default button gets it back when the focus moves to something that is not a
@@ -138,11 +138,11 @@ void CPPMessageBoxTemplate::CreateButtons() {
         palette.setColor(QPalette::Highlight, QColor(0x15, 0x42, 0x8b));
         button->setPalette(palette);
         connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
-        m_buttons.push_back(button);
-        m_originalCaptions.push_back(spec.caption);
+        buttons_.push_back(button);
+        originalCaptions_.push_back(spec.caption);
 
-        const bool isDefault = static_cast<int>(i) == m_row.defaultIndex;
-        if (m_captionMode) {
+        const bool isDefault = static_cast<int>(i) == row_.defaultIndex;
+        if (captionMode_) {
             button->setEnabled(spec.id == IDHELP);
             if (isDefault && spec.id == IDHELP) {
                 button->setDefault(true);
@@ -154,14 +154,14 @@ void CPPMessageBoxTemplate::CreateButtons() {
         }
         if (spec.id == IDHELP) {
             button->setDefault(true);
-            if (m_params.timeoutSeconds > 0 || disabling) {
-                button->setText(QStringLiteral("%1 = %2").arg(spec.caption).arg(m_countdown));
+            if (params_.timeoutSeconds > 0 || disabling) {
+                button->setText(QStringLiteral("%1 = %2").arg(spec.caption).arg(countdown_));
             }
             continue;
         }
         button->setDefault(!disabling);
-        if (m_countdown != 0) {
-            button->setText(QStringLiteral("%1 = %2").arg(spec.caption).arg(m_countdown));
+        if (countdown_ != 0) {
+            button->setText(QStringLiteral("%1 = %2").arg(spec.caption).arg(countdown_));
             button->setEnabled(!disabling);
         }
     }
@@ -169,18 +169,18 @@ void CPPMessageBoxTemplate::CreateButtons() {
 
 void CPPMessageBoxTemplate::PlaceControls() {
     const int left = 0;
-    const int right = m_width;
-    const int bottom = m_height;
-    const bool checkBelow = (m_params.style & MBX_CHECKBOX_BELOW) != 0;
-    const int n = static_cast<int>(m_buttons.size());
+    const int right = width_;
+    const int bottom = height_;
+    const bool checkBelow = (params_.style & MBX_CHECKBOX_BELOW) != 0;
+    const int n = static_cast<int>(buttons_.size());
 
-    int top = bottom - kButtonBandMargin - m_buttonHeight;
-    if (m_checkBox != nullptr && checkBelow) {
+    int top = bottom - kButtonBandMargin - buttonHeight_;
+    if (checkBox_ != nullptr && checkBelow) {
         top -= kButtonBandMargin + kCheckBoxSize;
     }
-    const int rowWidth = n * m_buttonWidth + (n - 1) * kButtonGap;
+    const int rowWidth = n * buttonWidth_ + (n - 1) * kButtonGap;
     int x = 0;
-    switch (m_params.buttonAlign) {
+    switch (params_.buttonAlign) {
         case 0:
             x = left + kButtonBandMargin;
             break;
@@ -191,22 +191,22 @@ void CPPMessageBoxTemplate::PlaceControls() {
             x = left + (right - left - rowWidth) / 2;
             break;
     }
-    for (QPushButton* button : m_buttons) {
-        button->setGeometry(x + 10, top, m_buttonWidth - 10, m_buttonHeight - 6);
-        x += m_buttonWidth + 1;
+    for (QPushButton* button : buttons_) {
+        button->setGeometry(x + 10, top, buttonWidth_ - 10, buttonHeight_ - 6);
+        x += buttonWidth_ + 1;
     }
 
-    if (m_checkBox != nullptr) {
+    if (checkBox_ != nullptr) {
         const int boxTop = checkBelow
                                ? bottom - kButtonBandMargin - kCheckBoxSize
-                               : bottom - 2 * kButtonBandMargin - m_buttonHeight - kCheckBoxSize;
-        m_checkBox->move(left + kCheckBoxLeft, boxTop);
+                               : bottom - 2 * kButtonBandMargin - buttonHeight_ - kCheckBoxSize;
+        checkBox_->move(left + kCheckBoxLeft, boxTop);
         // The caption keeps the box's top, but a font taller than the box would be cut:
         // centre it on the box instead.
-        const int textHeight = std::max(kCheckBoxSize, QFontMetrics(m_font).height());
-        m_checkLabel->setGeometry(left + kCheckBoxLeft + kCheckBoxSize + kCheckBoxSize / 2,
-                                  boxTop - (textHeight - kCheckBoxSize) / 2,
-                                  TextWidth(m_checkCaption) + 2, textHeight);
+        const int textHeight = std::max(kCheckBoxSize, QFontMetrics(font_).height());
+        checkLabel_->setGeometry(left + kCheckBoxLeft + kCheckBoxSize + kCheckBoxSize / 2,
+                                 boxTop - (textHeight - kCheckBoxSize) / 2,
+                                 TextWidth(checkCaption_) + 2, textHeight);
     }
 }
 

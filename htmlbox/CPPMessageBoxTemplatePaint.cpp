@@ -21,31 +21,30 @@ QColor PaletteColour(QPalette::ColorRole role) {
 }  // namespace
 
 QRect CPPMessageBoxTemplate::HeaderRect() const {
-    return QRect(kHtmlMargin, kHtmlMargin, m_width - 2 * kHtmlMargin,
-                 m_headerBand - 2 * kHtmlMargin);
+    return QRect(kHtmlMargin, kHtmlMargin, width_ - 2 * kHtmlMargin, headerBand_ - 2 * kHtmlMargin);
 }
 
 QRect CPPMessageBoxTemplate::MessageRect() const {
-    return QRect(kHtmlMargin, m_headerBand + kHtmlMargin, m_width - 2 * kHtmlMargin,
-                 m_messageBand - 2 * kHtmlMargin);
+    return QRect(kHtmlMargin, headerBand_ + kHtmlMargin, width_ - 2 * kHtmlMargin,
+                 messageBand_ - 2 * kHtmlMargin);
 }
 
 QRect CPPMessageBoxTemplate::MoreRect() const {
     // The open band lies at the bottom of the client area.
-    return QRect(kHtmlMargin, m_height + kHtmlMargin, m_width - 2 * kHtmlMargin,
-                 m_moreBand - kHtmlMargin);
+    return QRect(kHtmlMargin, height_ + kHtmlMargin, width_ - 2 * kHtmlMargin,
+                 moreBand_ - kHtmlMargin);
 }
 
 std::vector<std::pair<MessageBoxMarkup*, QRect>> CPPMessageBoxTemplate::ActiveBands() const {
     std::vector<std::pair<MessageBoxMarkup*, QRect>> bands;
-    if (m_headerBand != 0) {
-        bands.emplace_back(m_header.markup.get(), HeaderRect());
+    if (headerBand_ != 0) {
+        bands.emplace_back(header_.markup.get(), HeaderRect());
     }
-    if (m_messageBand != 0) {
-        bands.emplace_back(m_message.markup.get(), MessageRect());
+    if (messageBand_ != 0) {
+        bands.emplace_back(message_.markup.get(), MessageRect());
     }
-    if (m_moreBand != 0 && m_moreOpen) {
-        bands.emplace_back(m_more.markup.get(), MoreRect());
+    if (moreBand_ != 0 && moreOpen_) {
+        bands.emplace_back(more_.markup.get(), MoreRect());
     }
     return bands;
 }
@@ -58,8 +57,8 @@ void CPPMessageBoxTemplate::FillBand(QPainter& p, const QRect& rect, const AreaS
         p.fillRect(rect, PaletteColour(QPalette::Button));
         return;
     }
-    m_drawManager.FillArea(&p, rect, area.backgroundEffect, area.startColour, area.midColour,
-                           area.endColour, 0);
+    drawManager_.FillArea(&p, rect, static_cast<FillEffect>(area.backgroundEffect),
+                          area.startColour, area.midColour, area.endColour, 0);
 }
 
 void CPPMessageBoxTemplate::DrawSeparator(QPainter& p, const AreaStyle& area, int left, int right,
@@ -93,8 +92,8 @@ void CPPMessageBoxTemplate::DrawSeparator(QPainter& p, const AreaStyle& area, in
         return;
     }
     p.save();
-    p.setFont(m_font);
-    const QFontMetrics metrics(m_font);
+    p.setFont(font_);
+    const QFontMetrics metrics(font_);
     const int textWidth = metrics.horizontalAdvance(text);
     int textLeft = lineLeft;
     if (area.separatorAlign == 1) {
@@ -122,34 +121,34 @@ void CPPMessageBoxTemplate::DrawSeparator(QPainter& p, const AreaStyle& area, in
 void CPPMessageBoxTemplate::RenderBackground() {
     // Rendered once at full height (the More band included), so opening the band only
     // reveals what is already there.
-    const int fullHeight = m_height + m_moreBand;
-    m_background = QImage(m_width, std::max(1, fullHeight), QImage::Format_RGB32);
-    QPainter p(&m_background);
-    FillBand(p, m_background.rect(), m_params.windowArea);
+    const int fullHeight = height_ + moreBand_;
+    background_ = QImage(width_, std::max(1, fullHeight), QImage::Format_RGB32);
+    QPainter p(&background_);
+    FillBand(p, background_.rect(), params_.windowArea);
 
-    if (m_headerBand != 0) {
-        const QRect header(0, 0, m_width, m_headerBand);
-        if (m_params.headerArea.backgroundEffect >= 0) {
-            FillBand(p, header, m_params.headerArea);
+    if (headerBand_ != 0) {
+        const QRect header(0, 0, width_, headerBand_);
+        if (params_.headerArea.backgroundEffect >= 0) {
+            FillBand(p, header, params_.headerArea);
         }
-        DrawSeparator(p, m_params.headerArea, 0, m_width, m_headerBand - 2);
+        DrawSeparator(p, params_.headerArea, 0, width_, headerBand_ - 2);
     }
-    const int buttonTop = m_headerBand + m_messageBand;
-    if (m_params.controlArea.backgroundEffect >= 0) {
-        FillBand(p, QRect(0, buttonTop, m_width, m_buttonBand), m_params.controlArea);
+    const int buttonTop = headerBand_ + messageBand_;
+    if (params_.controlArea.backgroundEffect >= 0) {
+        FillBand(p, QRect(0, buttonTop, width_, buttonBand_), params_.controlArea);
     }
-    DrawSeparator(p, m_params.controlArea, 0, m_width, buttonTop);
-    if (m_moreBand != 0) {
-        FillBand(p, QRect(0, m_height, m_width, m_moreBand), m_params.moreArea);
-        DrawSeparator(p, m_params.moreArea, 0, m_width, m_height);
+    DrawSeparator(p, params_.controlArea, 0, width_, buttonTop);
+    if (moreBand_ != 0) {
+        FillBand(p, QRect(0, height_, width_, moreBand_), params_.moreArea);
+        DrawSeparator(p, params_.moreArea, 0, width_, height_);
     }
 }
 
 void CPPMessageBoxTemplate::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setClipRegion(event->region());
-    p.drawImage(0, 0, m_background);
-    p.setFont(m_font);
+    p.drawImage(0, 0, background_);
+    p.setFont(font_);
     for (const auto& [markup, rect] : ActiveBands()) {
         markup->Draw(rect, &p);
     }
@@ -158,12 +157,12 @@ void CPPMessageBoxTemplate::paintEvent(QPaintEvent* event) {
 void CPPMessageBoxTemplate::RepaintHtmlBands() {
     // Only the HTML bands change with the hovered link; the buttons are left alone.
     QRegion region;
-    if (m_headerBand != 0) {
-        region += QRect(0, 0, m_width, m_headerBand);
+    if (headerBand_ != 0) {
+        region += QRect(0, 0, width_, headerBand_);
     }
-    region += QRect(0, m_headerBand, m_width, m_messageBand);
-    if (m_moreOpen) {
-        region += QRect(0, m_height, m_width, m_moreBand);
+    region += QRect(0, headerBand_, width_, messageBand_);
+    if (moreOpen_) {
+        region += QRect(0, height_, width_, moreBand_);
     }
     update(region);
 }
@@ -205,8 +204,8 @@ void CPPMessageBoxTemplate::ReportLinkFailure(const QString& target) {
     MessageBoxParams params;
     InitMessageBoxParams(params);
     params.owner = this;
-    params.caption = m_caption;
-    params.windowArea = m_params.windowArea;
+    params.caption = caption_;
+    params.windowArea = params_.windowArea;
     params.text = QStringLiteral("This link could not be opened:<br>") + EscapeHtmlText(target);
     params.style = MB_OK | MB_ICONEXCLAMATION;
     ShowHtmlMessageBox(params);

@@ -33,14 +33,14 @@ void CssStyleSheet::AddRules(const QString& text) {
         if (close < 0) {
             return;
         }
-        m_rules[selector] = text.mid(open + 1, close - open - 1);
+        rules_[selector] = text.mid(open + 1, close - open - 1);
         i = close + 1;
     }
 }
 
 const QString* CssStyleSheet::Find(const QString& selector) const {
-    const auto it = m_rules.find(selector.toLower());
-    return it == m_rules.end() ? nullptr : &it->second;
+    const auto it = rules_.find(selector.toLower());
+    return it == rules_.end() ? nullptr : &it->second;
 }
 
 std::vector<CssDeclaration> ReadDeclarations(const QString& declarations) {

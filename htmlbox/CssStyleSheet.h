@@ -17,10 +17,10 @@ class CssStyleSheet {
     // The declaration text of `selector` (looked up in lower case), or nullptr.
     const QString* Find(const QString& selector) const;
 
-    const std::map<QString, QString>& Rules() const { return m_rules; }
+    const std::map<QString, QString>& Rules() const { return rules_; }
 
   private:
-    std::map<QString, QString> m_rules;
+    std::map<QString, QString> rules_;
 };
 
 using CssDeclaration = std::pair<QString, QString>;

@@ -28,20 +28,20 @@ int FindTag(const QString& text, QLatin1String pattern, int from, int to) {
 // that many tags without a ">" do not rescan the same text.
 class GreaterFinder {
   public:
-    explicit GreaterFinder(const QString& text) : m_text(text) {}
+    explicit GreaterFinder(const QString& text) : text_(text) {}
     int Find(int from) {
-        if (from >= m_lastFrom && (m_lastResult < 0 || m_lastResult >= from) && m_lastFrom >= 0) {
-            return m_lastResult;
+        if (from >= lastFrom_ && (lastResult_ < 0 || lastResult_ >= from) && lastFrom_ >= 0) {
+            return lastResult_;
         }
-        m_lastFrom = from;
-        m_lastResult = static_cast<int>(m_text.indexOf(QLatin1Char('>'), from));
-        return m_lastResult;
+        lastFrom_ = from;
+        lastResult_ = static_cast<int>(text_.indexOf(QLatin1Char('>'), from));
+        return lastResult_;
     }
 
   private:
-    const QString& m_text;
-    int m_lastFrom = -1;
-    int m_lastResult = -1;
+    const QString& text_;
+    int lastFrom_ = -1;
+    int lastResult_ = -1;
 };
 
 int PastTagWith(GreaterFinder& greater, int pos, int to) {
@@ -66,16 +66,16 @@ using Range = std::pair<int, int>;
 class TopLevelFinder {
   public:
     TopLevelFinder(const QString& text, std::vector<Range> nested)
-        : m_text(text), m_nested(std::move(nested)) {}
+        : text_(text), nested_(std::move(nested)) {}
 
     int Find(QLatin1String pattern, int from, int to) const {
         while (true) {
-            const int p = FindTag(m_text, pattern, from, to);
+            const int p = FindTag(text_, pattern, from, to);
             if (p < 0) {
                 return -1;
             }
-            auto it = std::upper_bound(m_nested.begin(), m_nested.end(), Range{p, INT32_MAX});
-            if (it != m_nested.begin() && std::prev(it)->second > p) {
+            auto it = std::upper_bound(nested_.begin(), nested_.end(), Range{p, INT32_MAX});
+            if (it != nested_.begin() && std::prev(it)->second > p) {
                 from = std::prev(it)->second;
                 continue;
             }
@@ -84,8 +84,8 @@ class TopLevelFinder {
     }
 
   private:
-    const QString& m_text;
-    std::vector<Range> m_nested;
+    const QString& text_;
+    std::vector<Range> nested_;
 };
 
 // End of a balanced open/close pair starting after the opening at `from`.

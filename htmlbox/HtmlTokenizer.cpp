@@ -3,51 +3,51 @@
 namespace qff {
 
 HtmlTokenizer::HtmlTokenizer(const QString& text, int from, int to)
-    : m_text(text), m_pos(from), m_end(to < 0 || to > text.size() ? text.size() : to) {}
+    : text_(text), pos_(from), end_(to < 0 || to > text.size() ? text.size() : to) {}
 
 int HtmlTokenizer::FindGreater(int from) {
-    if (m_nextGreater == -1 || (m_nextGreater >= from && m_nextGreater != -2)) {
-        return m_nextGreater;
+    if (nextGreater_ == -1 || (nextGreater_ >= from && nextGreater_ != -2)) {
+        return nextGreater_;
     }
-    m_nextGreater = m_text.indexOf(QLatin1Char('>'), from);
-    if (m_nextGreater >= m_end) {
-        m_nextGreater = -1;
+    nextGreater_ = text_.indexOf(QLatin1Char('>'), from);
+    if (nextGreater_ >= end_) {
+        nextGreater_ = -1;
     }
-    return m_nextGreater;
+    return nextGreater_;
 }
 
 HtmlToken HtmlTokenizer::Next() {
     HtmlToken token;
     QString run;
-    while (m_pos < m_end) {
-        int lt = m_text.indexOf(QLatin1Char('<'), m_pos);
-        if (lt < 0 || lt >= m_end) {
-            run += QStringView(m_text).mid(m_pos, m_end - m_pos);
-            m_pos = m_end;
+    while (pos_ < end_) {
+        int lt = text_.indexOf(QLatin1Char('<'), pos_);
+        if (lt < 0 || lt >= end_) {
+            run += QStringView(text_).mid(pos_, end_ - pos_);
+            pos_ = end_;
             break;
         }
-        run += QStringView(m_text).mid(m_pos, lt - m_pos);
-        if (lt + 1 >= m_end) {
+        run += QStringView(text_).mid(pos_, lt - pos_);
+        if (lt + 1 >= end_) {
             run += QLatin1Char('<');
-            m_pos = m_end;
+            pos_ = end_;
             break;
         }
-        if (m_text.at(lt + 1) == QLatin1Char('<')) {
+        if (text_.at(lt + 1) == QLatin1Char('<')) {
             run += QLatin1Char('<');
-            m_pos = lt + 2;
+            pos_ = lt + 2;
             continue;
         }
         const int gt = FindGreater(lt + 1);
         if (gt < 0) {
-            m_pos = lt + 1;  // the "<" is dropped
+            pos_ = lt + 1;  // the "<" is dropped
             continue;
         }
         if (!run.isEmpty()) {
-            m_pos = lt;  // deliver the run first, the tag on the next call
+            pos_ = lt;  // deliver the run first, the tag on the next call
             break;
         }
-        QString tag = m_text.mid(lt + 1, gt - lt - 1);
-        m_pos = gt + 1;
+        QString tag = text_.mid(lt + 1, gt - lt - 1);
+        pos_ = gt + 1;
         int split = 0;
         while (split < tag.size() && tag.at(split) != QLatin1Char(' ') &&
                tag.at(split) != QLatin1Char('=')) {

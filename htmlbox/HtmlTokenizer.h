@@ -28,10 +28,10 @@ class HtmlTokenizer {
   private:
     int FindGreater(int from);
 
-    const QString& m_text;
-    int m_pos;
-    int m_end;
-    int m_nextGreater = -2;  // cached position of the next ">", -1 when there is none
+    const QString& text_;
+    int pos_;
+    int end_;
+    int nextGreater_ = -2;  // cached position of the next ">", -1 when there is none
 };
 
 using HtmlAttribute = std::pair<QString, QString>;

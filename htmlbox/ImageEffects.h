@@ -16,36 +16,38 @@ enum ImageEffectFlags : std::uint32_t {
     IMG_INVERT = 0x8000,
 };
 
-// Background fills understood by CPPDrawManager::FillArea. Any other number fills with
-// the start colour.
-enum FillEffect : int {
-    EFFECT_SOLID = 0,
-    EFFECT_HGRADIENT = 1,
-    EFFECT_VGRADIENT = 2,
-    EFFECT_HCGRADIENT = 3,
-    EFFECT_VCGRADIENT = 4,
-    EFFECT_3HGRADIENT = 5,
-    EFFECT_3VGRADIENT = 6,
-    EFFECT_NOISE = 7,
-    EFFECT_DIAGSHADE = 8,
-    EFFECT_HSHADE = 9,
-    EFFECT_VSHADE = 10,
-    EFFECT_HBUMP = 11,
-    EFFECT_VBUMP = 12,
-    EFFECT_SOFTBUMP = 13,
-    EFFECT_HARDBUMP = 14,
-    EFFECT_METAL = 15,
+// Background fills understood by CPPDrawManager::FillArea, which takes them as numbers
+// (markup may name any number). Any other number fills with the start colour; None is the
+// renderer's "no background".
+enum class FillEffect : int {
+    None = -1,
+    Solid = 0,
+    HGradient = 1,
+    VGradient = 2,
+    HCGradient = 3,
+    VCGradient = 4,
+    ThreeHGradient = 5,
+    ThreeVGradient = 6,
+    Noise = 7,
+    DiagShade = 8,
+    HShade = 9,
+    VShade = 10,
+    HBump = 11,
+    VBump = 12,
+    SoftBump = 13,
+    HardBump = 14,
+    Metal = 15,
 };
 
-// Line styles of StrokeLine and StrokeFrame.
-enum LineStyle : int {
-    LINE_NONE = 0,
-    LINE_SOLID = 1,
-    LINE_DASHED = 2,
-    LINE_DOTTED = 3,
-    LINE_DASHDOT = 4,
-    LINE_DASHDOTDOT = 5,
-    LINE_DOUBLE = 6,
+// Line styles of StrokeLine and StrokeFrame, and the border styles of tables and cells.
+enum class LineStyle : int {
+    None = 0,
+    Solid = 1,
+    Dashed = 2,
+    Dotted = 3,
+    DashDot = 4,
+    DashDotDot = 5,
+    Double = 6,
 };
 
 // Where and how a picture casts its drop shadow.

@@ -13,14 +13,14 @@ constexpr int kRepaintMessage = 0x8064;
 }  // namespace
 
 MessageBoxHtmlMarkup::MessageBoxHtmlMarkup() {
-    m_drawer.SetNotify(
+    drawer_.SetNotify(
         [this](int, int, std::uintptr_t) {
-            if (m_hoverCallback) {
-                m_hoverCallback();
+            if (hoverCallback_) {
+                hoverCallback_();
             }
         },
         kRepaintMessage, 0);
-    m_drawer.SetUrlOpener(
+    drawer_.SetUrlOpener(
         [](const QString& target) { return QDesktopServices::openUrl(TargetUrl(target)); });
 }
 
@@ -38,23 +38,23 @@ QUrl MessageBoxHtmlMarkup::TargetUrl(const QString& target) {
 }
 
 QSize MessageBoxHtmlMarkup::Measure(QPainter* dc, const QString& html) {
-    return m_drawer.MeasureHtml(dc, html);
+    return drawer_.MeasureHtml(dc, html);
 }
 
 void MessageBoxHtmlMarkup::Draw(const QRect& rect, QPainter* dc) {
-    m_drawer.DrawHtml(rect, dc);
+    drawer_.DrawHtml(rect, dc);
 }
 
 int MessageBoxHtmlMarkup::FindLinkAt(const QPoint& point) const {
-    return m_drawer.FindLinkAt(point);
+    return drawer_.FindLinkAt(point);
 }
 
 bool MessageBoxHtmlMarkup::TrackLinkHover(const QPoint& point) {
-    return m_drawer.TrackLinkHover(point);
+    return drawer_.TrackLinkHover(point);
 }
 
 QString MessageBoxHtmlMarkup::HrefTarget(int index) const {
-    const auto& links = m_drawer.Links();
+    const auto& links = drawer_.Links();
     if (index < 0 || index >= static_cast<int>(links.size())) {
         return {};
     }
@@ -63,15 +63,15 @@ QString MessageBoxHtmlMarkup::HrefTarget(int index) const {
 }
 
 bool MessageBoxHtmlMarkup::FollowLink(int index) {
-    return m_drawer.FollowLink(index);
+    return drawer_.FollowLink(index);
 }
 
 void MessageBoxHtmlMarkup::SetHoverCallback(std::function<void()> callback) {
-    m_hoverCallback = std::move(callback);
+    hoverCallback_ = std::move(callback);
 }
 
 void MessageBoxHtmlMarkup::RegisterIcon(const QIcon* icon) {
-    m_drawer.RegisterHandle(icon);
+    drawer_.RegisterHandle(icon);
 }
 
 std::unique_ptr<MessageBoxMarkup> MakeHtmlMarkup() {

@@ -29,8 +29,8 @@ class MessageBoxHtmlMarkup : public MessageBoxMarkup {
     static QUrl TargetUrl(const QString& target);
 
   private:
-    CPPHtmlDrawer m_drawer;
-    std::function<void()> m_hoverCallback;
+    CPPHtmlDrawer drawer_;
+    std::function<void()> hoverCallback_;
 };
 
 }  // namespace qff

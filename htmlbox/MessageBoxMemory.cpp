@@ -17,47 +17,47 @@ QString ProgramFileName() {
 }  // namespace
 
 MessageBoxMemory::MessageBoxMemory(const MessageBoxParams& params) {
-    m_enabled = (params.style & MBX_DONT_SHOW_AGAIN) != 0 && !params.suppressValuePrefix.isEmpty();
-    if (!m_enabled) {
+    enabled_ = (params.style & MBX_DONT_SHOW_AGAIN) != 0 && !params.suppressValuePrefix.isEmpty();
+    if (!enabled_) {
         return;
     }
-    m_valueName = params.suppressValuePrefix + QString::number(params.messageId);
+    valueName_ = params.suppressValuePrefix + QString::number(params.messageId);
     const QString program = ProgramFileName();
     if (params.suppressCompanyKey.isEmpty()) {
-        m_organisation = program;
-        m_application = QStringLiteral("PPMessageBox");
+        organisation_ = program;
+        application_ = QStringLiteral("PPMessageBox");
     } else {
-        m_organisation = params.suppressCompanyKey;
-        m_application = program;
-        m_group = QStringLiteral("PPMessageBox");
+        organisation_ = params.suppressCompanyKey;
+        application_ = program;
+        group_ = QStringLiteral("PPMessageBox");
     }
 }
 
 int MessageBoxMemory::Read() const {
-    if (!m_enabled) {
+    if (!enabled_) {
         return 0;
     }
-    QSettings settings(QSettings::UserScope, m_organisation, m_application);
+    QSettings settings(QSettings::UserScope, organisation_, application_);
     if (settings.status() != QSettings::NoError) {
         return 0;
     }
-    if (!m_group.isEmpty()) {
-        settings.beginGroup(m_group);
+    if (!group_.isEmpty()) {
+        settings.beginGroup(group_);
     }
     bool ok = false;
-    const uint value = settings.value(m_valueName).toUInt(&ok);
+    const uint value = settings.value(valueName_).toUInt(&ok);
     return ok ? static_cast<int>(value) : 0;
 }
 
 void MessageBoxMemory::Write(int answer) const {
-    if (!m_enabled) {
+    if (!enabled_) {
         return;
     }
-    QSettings settings(QSettings::UserScope, m_organisation, m_application);
-    if (!m_group.isEmpty()) {
-        settings.beginGroup(m_group);
+    QSettings settings(QSettings::UserScope, organisation_, application_);
+    if (!group_.isEmpty()) {
+        settings.beginGroup(group_);
     }
-    settings.setValue(m_valueName, static_cast<uint>(answer));
+    settings.setValue(valueName_, static_cast<uint>(answer));
 }
 
 }  // namespace qff

@@ -15,20 +15,20 @@ class MessageBoxMemory {
     explicit MessageBoxMemory(const MessageBoxParams& params);
 
     // False when the parameters keep no answer (no MBX_DONT_SHOW_AGAIN or no prefix).
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const { return enabled_; }
     // The remembered answer, or 0 when there is none (errors read as none).
     int Read() const;
     // Stores `answer`; errors are ignored, the box has been answered either way.
     void Write(int answer) const;
 
-    const QString& ValueName() const { return m_valueName; }
+    const QString& ValueName() const { return valueName_; }
 
   private:
-    bool m_enabled = false;
-    QString m_organisation;
-    QString m_application;
-    QString m_group;
-    QString m_valueName;
+    bool enabled_ = false;
+    QString organisation_;
+    QString application_;
+    QString group_;
+    QString valueName_;
 };
 
 }  // namespace qff

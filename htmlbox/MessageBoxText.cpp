@@ -3,13 +3,13 @@
 namespace qff {
 
 QString MessageBoxText::Resolve(const StringTable* table, bool builtinOnly) const {
-    if (!m_isId) {
-        return m_text;
+    if (!isId_) {
+        return text_;
     }
     if (builtinOnly || table == nullptr) {
         return {};
     }
-    const auto it = table->find(m_id);
+    const auto it = table->find(id_);
     if (it == table->end()) {
         return {};
     }

@@ -13,21 +13,21 @@ using StringTable = std::map<int, QString>;
 class MessageBoxText {
   public:
     MessageBoxText() = default;
-    MessageBoxText(const QString& text) : m_text(text) {}  // NOLINT: a text is a text field
-    MessageBoxText(const char* text) : m_text(QString::fromUtf8(text)) {}  // NOLINT
+    MessageBoxText(const QString& text) : text_(text) {}  // NOLINT: a text is a text field
+    MessageBoxText(const char* text) : text_(QString::fromUtf8(text)) {}  // NOLINT
 
     static MessageBoxText FromId(int id) {
         MessageBoxText t;
-        t.m_id = id & 0xFFFF;
-        t.m_isId = true;
+        t.id_ = id & 0xFFFF;
+        t.isId_ = true;
         return t;
     }
 
-    bool IsId() const { return m_isId; }
-    int Id() const { return m_id; }
-    const QString& Text() const { return m_text; }
+    bool IsId() const { return isId_; }
+    int Id() const { return id_; }
+    const QString& Text() const { return text_; }
     // True for an empty text; an id is never empty until it has been resolved.
-    bool IsEmpty() const { return !m_isId && m_text.isEmpty(); }
+    bool IsEmpty() const { return !isId_ && text_.isEmpty(); }
 
     // The text itself, or the table's entry for the id: an id that the table lacks (or any
     // id when `builtinOnly`) gives the empty text. A table entry is cut to 259 characters,
@@ -35,9 +35,9 @@ class MessageBoxText {
     QString Resolve(const StringTable* table, bool builtinOnly) const;
 
   private:
-    QString m_text;
-    int m_id = 0;
-    bool m_isId = false;
+    QString text_;
+    int id_ = 0;
+    bool isId_ = false;
 };
 
 }  // namespace qff

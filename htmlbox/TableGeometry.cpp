@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "htmlbox/HtmlValues.h"
+
 namespace qff {
 
 void ComputeSpanSizes(TableLayout& layout) {
@@ -84,6 +86,55 @@ void ShareExtraWidth(TableLayout& layout, int extra) {
             --flexible;
         }
     }
+}
+
+namespace {
+
+// Offset of the first of `sizes` past `first` entries.
+int OffsetOf(const std::vector<int>& sizes, int first, int spacing) {
+    long long offset = spacing;
+    for (int i = 0; i < first; ++i) {
+        offset += sizes[i] + spacing + 1;
+    }
+    return static_cast<int>(std::min<long long>(offset, kMaxLength * 10LL));
+}
+
+// Extent of `count` of `sizes` from `first`, with the spacing between them.
+int ExtentOf(const std::vector<int>& sizes, int first, int count, int spacing) {
+    long long extent = static_cast<long long>(count - 1) * (spacing + 1);
+    for (int i = first; i < first + count; ++i) {
+        extent += sizes[i];
+    }
+    return static_cast<int>(std::min<long long>(extent, kMaxLength * 10LL));
+}
+
+}  // namespace
+
+int TableFrameWidth(LineStyle borderStyle, int borderWidth) {
+    return borderStyle == LineStyle::Double ? 3 * borderWidth : borderWidth;
+}
+
+QSize NaturalTableSize(const TableLayout& layout, int spacing, int frame) {
+    long long width = spacing + layout.columns - 1 + 2LL * frame;
+    long long height = spacing + layout.rows - 1 + 2LL * frame;
+    for (int w : layout.columnWidths) {
+        width += w + spacing;
+    }
+    for (int h : layout.rowHeights) {
+        height += h + spacing;
+    }
+    return QSize(static_cast<int>(std::clamp<long long>(width, 0, kMaxLength * 10LL)),
+                 static_cast<int>(std::clamp<long long>(height, 0, kMaxLength * 10LL)));
+}
+
+QRect CellRect(const TableLayout& layout, QPoint slot, int spacing, QPoint origin) {
+    const CellLayout& c = layout.At(slot.y(), slot.x());
+    const int spanX = std::clamp(c.colSpan, 1, layout.columns - slot.x());
+    const int spanY = std::clamp(c.rowSpan, 1, layout.rows - slot.y());
+    return QRect(origin.x() + OffsetOf(layout.columnWidths, slot.x(), spacing),
+                 origin.y() + OffsetOf(layout.rowHeights, slot.y(), spacing),
+                 ExtentOf(layout.columnWidths, slot.x(), spanX, spacing),
+                 ExtentOf(layout.rowHeights, slot.y(), spanY, spacing));
 }
 
 }  // namespace qff

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include "htmlbox/ColorRef.h"
+#include "htmlbox/ImageEffects.h"
+#include "htmlbox/StyleCodes.h"
 
 namespace qff {
 
@@ -24,12 +26,12 @@ struct TextStyle {
     ColorRef borderDarkColour = 0x000000;
     ColorRef backMidColour = 0xFFFFFF;
     ColorRef backEndColour = 0xFFFFFF;
-    int backMode = 1;       // kBackTransparent or kBackOpaque
-    int backEffect = -1;    // fill effect of tables and cells, -1 none
-    QString backImage;      // background picture of a table
-    int textAlign = 0;      // 0 left, 1 centre, 2 right, 3 justify
-    int verticalAlign = 3;  // 0 top, 1 middle, 2 bottom, 3 baseline
-    int borderStyle = 0;    // 0 none, 1 solid, 2 dashed, 3 dotted, 6 double
+    int backMode = 1;                          // kBackTransparent or kBackOpaque
+    FillEffect backEffect = FillEffect::None;  // fill effect of tables and cells
+    QString backImage;                         // background picture of a table
+    TextAlign textAlign = TextAlign::Left;
+    VerticalAlign verticalAlign = VerticalAlign::Baseline;
+    LineStyle borderStyle = LineStyle::None;  // none, solid, dashed, dotted or double
     int borderWidth = 0;
     int boxWidth = 0;
     int boxHeight = 0;

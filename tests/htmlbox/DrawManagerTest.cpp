@@ -25,8 +25,9 @@ TEST(FillArea, VerticalBumpIsLightestInTheMiddleColumnAndYellowAtBothEdges) {
     CPPDrawManager manager;
     {
         QPainter painter(&image);
-        manager.FillArea(&painter, QRect(0, 0, 200, 20), 12, MakeColorRef(253, 236, 81),
-                         MakeColorRef(254, 243, 169), MakeColorRef(253, 236, 81), 0);
+        manager.FillArea(&painter, QRect(0, 0, 200, 20), FillEffect::VBump,
+                         MakeColorRef(253, 236, 81), MakeColorRef(254, 243, 169),
+                         MakeColorRef(253, 236, 81), 0);
     }
     int lightest = 0;
     for (int x = 0; x < 200; ++x) {
@@ -72,7 +73,8 @@ TEST(FillArea, GradientEffectsSplitAtTheMiddle) {
         QImage image = test::Canvas(128, 128, Qt::black);
         CPPDrawManager manager;
         QPainter painter(&image);
-        manager.FillArea(&painter, QRect(0, 0, 128, 128), c.effect, red, green, blue, 0);
+        manager.FillArea(&painter, QRect(0, 0, 128, 128), static_cast<FillEffect>(c.effect), red,
+                         green, blue, 0);
         painter.end();
         EXPECT_EQ(image.pixel(c.probe), c.expected) << "effect " << c.effect;
     }
@@ -98,9 +100,9 @@ TEST(FillArea, TexturesOfAHugeRectangleOnlyComputeTheVisiblePart) {
     CPPDrawManager manager;
     QPainter painter(&image);
     for (int effect = 7; effect <= 15; ++effect) {
-        manager.FillArea(&painter, QRect(-500000, -500000, 1000000, 1000000), effect,
-                         MakeColorRef(0, 0, 255), MakeColorRef(0, 255, 0), MakeColorRef(255, 0, 0),
-                         5);
+        manager.FillArea(&painter, QRect(-500000, -500000, 1000000, 1000000),
+                         static_cast<FillEffect>(effect), MakeColorRef(0, 0, 255),
+                         MakeColorRef(0, 255, 0), MakeColorRef(255, 0, 0), 5);
     }
     painter.end();
     EXPECT_NE(image.pixel(32, 24), qRgb(0, 0, 0));
@@ -112,8 +114,9 @@ TEST(FillArea, TexturesFollowTheGranularityAndTheirGeometry) {
     CPPDrawManager manager;
     {
         QPainter painter(&image);
-        manager.FillArea(&painter, QRect(0, 0, 40, 100), 9, MakeColorRef(255, 255, 255),
-                         MakeColorRef(128, 128, 128), MakeColorRef(0, 0, 0), 0);
+        manager.FillArea(&painter, QRect(0, 0, 40, 100), FillEffect::HShade,
+                         MakeColorRef(255, 255, 255), MakeColorRef(128, 128, 128),
+                         MakeColorRef(0, 0, 0), 0);
     }
     EXPECT_LT(qRed(image.pixel(20, 99)), 8);
     EXPECT_GT(qRed(image.pixel(20, 0)), 245);
@@ -144,7 +147,7 @@ class FrameTest : public ::testing::Test {
         CPPDrawManager manager;
         QPainter painter(&image);
         manager.StrokeFrame(&painter, QRect(2, 2, 16, 16), MakeColorRef(255, 0, 0),
-                            MakeColorRef(0, 0, 255), style, width);
+                            MakeColorRef(0, 0, 255), static_cast<LineStyle>(style), width);
         return image;
     }
 };
@@ -189,12 +192,12 @@ TEST(StrokeLine, WidthBelowOneDrawsNothingAndDoubleAddsASecondLine) {
     CPPDrawManager manager;
     {
         QPainter painter(&image);
-        manager.StrokeLine(&painter, 0, 5, 19, 5, 0, 0, 1);
+        manager.StrokeLine(&painter, 0, 5, 19, 5, 0, 0, LineStyle::Solid);
     }
     EXPECT_EQ(image, test::Canvas(20, 20, Qt::white));
     {
         QPainter painter(&image);
-        manager.StrokeLine(&painter, 0, 5, 19, 5, 1, 0, 6);
+        manager.StrokeLine(&painter, 0, 5, 19, 5, 1, 0, LineStyle::Double);
     }
     EXPECT_EQ(image.pixel(10, 5), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(10, 6), qRgb(255, 255, 255));

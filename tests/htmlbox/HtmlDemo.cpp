@@ -45,12 +45,14 @@ int main(int argc, char** argv) {
     const qff::ColorRef middle = qff::MakeColorRef(254, 243, 169);
     for (int effect = 0; effect < 16; ++effect) {
         const QRect cell(10 + (effect % 8) * 100, 10 + (effect / 8) * 50, 94, 44);
-        manager.FillArea(&painter, cell, effect, qff::MakeColorRef(40, 90, 200), middle,
+        manager.FillArea(&painter, cell, static_cast<qff::FillEffect>(effect),
+                         qff::MakeColorRef(40, 90, 200), middle,
                          effect < 7 ? start : qff::MakeColorRef(255, 255, 255), 0);
         Sample(painter, cell.left() + 2, cell.top() + 2,
                QStringLiteral("<font size=1>effect %1</font>").arg(effect));
     }
-    manager.FillArea(&painter, QRect(10, 115, 800, 40), 12, start, middle, start, 0);
+    manager.FillArea(&painter, QRect(10, 115, 800, 40), qff::FillEffect::VBump, start, middle,
+                     start, 0);
     Sample(painter, 20, 125, QStringLiteral("<b>vbump</b> with the notice colours, granularity 0"));
 
     int y = 170;
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
             "The repaired packages were saved in<br><a href=\"/tmp\">/tmp</a>."
             "</td></tr></table>")
             .arg(reinterpret_cast<quintptr>(&info), 0, 16);
-    manager.FillArea(&painter, QRect(10, y, 500, 70), 12, start, middle, start, 0);
+    manager.FillArea(&painter, QRect(10, y, 500, 70), qff::FillEffect::VBump, start, middle, start,
+                     0);
     {
         const QSize size = iconDrawer.MeasureHtml(&painter, iconTable);
         iconDrawer.DrawHtml(QRect(24, y + 14, 472, size.height()), &painter);

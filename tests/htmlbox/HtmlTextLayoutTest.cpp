@@ -121,11 +121,11 @@ TEST(MeasureHtml, LineRecordsCarryHeightDescentAndAlignment) {
     const QFontMetrics body(BodyFont());
     const QFontMetrics big(BodyFont(400, false, 36));
     ASSERT_EQ(drawer.Lines().size(), 3u);
-    EXPECT_EQ(drawer.Lines()[0],
-              (LineInfo{Advance(BodyFont(), "a"), body.height(), body.descent(), 0, 1, 0, false}));
-    EXPECT_EQ(drawer.Lines()[1].align, 2);
+    EXPECT_EQ(drawer.Lines()[0], (LineInfo{Advance(BodyFont(), "a"), body.height(), body.descent(),
+                                           0, TextAlign::Center, 0, false}));
+    EXPECT_EQ(drawer.Lines()[1].align, TextAlign::Right);
     EXPECT_EQ(drawer.Lines()[1].height, big.ascent() + big.descent());
-    EXPECT_EQ(drawer.Lines()[2].align, 3);
+    EXPECT_EQ(drawer.Lines()[2].align, TextAlign::Justify);
 }
 
 TEST(MeasureHtml, BreakCountsReadAfterTheFirstAttributeCharacter) {

@@ -13,14 +13,14 @@ namespace qff::test {
 // anything else measures 1 x 1 (nothing to draw). Records what it was asked to draw.
 class FixedMarkup : public MessageBoxMarkup {
   public:
-    explicit FixedMarkup(std::map<QString, QSize> sizes) : m_sizes(std::move(sizes)) {}
+    explicit FixedMarkup(std::map<QString, QSize> sizes) : sizes_(std::move(sizes)) {}
 
     QSize Measure(QPainter*, const QString& html) override {
-        m_measured = html;
-        const auto it = m_sizes.find(html);
-        return it != m_sizes.end() ? it->second : QSize(1, 1);
+        measured_ = html;
+        const auto it = sizes_.find(html);
+        return it != sizes_.end() ? it->second : QSize(1, 1);
     }
-    void Draw(const QRect& rect, QPainter*) override { m_drawnInto = rect; }
+    void Draw(const QRect& rect, QPainter*) override { drawnInto_ = rect; }
     int FindLinkAt(const QPoint&) const override { return -1; }
     bool TrackLinkHover(const QPoint&) override { return false; }
     QString HrefTarget(int) const override { return {}; }
@@ -28,11 +28,11 @@ class FixedMarkup : public MessageBoxMarkup {
     void SetHoverCallback(std::function<void()>) override {}
     void RegisterIcon(const QIcon*) override {}
 
-    QString m_measured;
-    QRect m_drawnInto;
+    QString measured_;
+    QRect drawnInto_;
 
   private:
-    std::map<QString, QSize> m_sizes;
+    std::map<QString, QSize> sizes_;
 };
 
 inline MessageBoxMarkupFactory FixedSizes(std::map<QString, QSize> sizes) {
