@@ -19,6 +19,7 @@
 #include "engine/FileServices.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/Zip.h"
 
 namespace qff::bench {
 namespace {
@@ -95,27 +96,13 @@ BENCHMARK(BM_Scan)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
-std::string RawDeflate(const std::string& text, int level) {
-    z_stream s{};
-    deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&s, text.size()), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    s.avail_in = static_cast<uInt>(text.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 // A member whose header lies about its sizes (compressed size 0, flag bit 3, as
 // bsdtar writes them) is measured by inflating it during the scan. That must cost no
 // more than inflating it: the scan of such a package against zlib's own inflate of
 // the same stream, best against best within one run.
 void BM_RecoverLyingMember(benchmark::State& state) {
     const auto path = BenchFolder() / "lying-member.odf";
-    static const std::string stream = RawDeflate(XmlLikeText(std::size_t{64} << 20, 7), 6);
+    static const std::string stream = test::RawDeflate(XmlLikeText(std::size_t{64} << 20, 7), 6);
     {
         std::string header("PK\3\4\x14\0\x08\0\x08\0\0\0\0\0", 14);
         header += std::string(8, '\0');          // CRC 0, compressed size 0
@@ -204,7 +191,7 @@ void BM_ZlibInflate(benchmark::State& state) {
     const Realistic& r = RealisticPackage();
     std::vector<std::string> streams;
     for (const auto& file : r.files) {
-        streams.push_back(RawDeflate(file, 8));
+        streams.push_back(test::RawDeflate(file, 8));
     }
     std::vector<unsigned char> out(1 << 20);
     for (auto _ : state) {
@@ -251,7 +238,7 @@ void BM_ZlibDeflate8(benchmark::State& state) {
     const Realistic& r = RealisticPackage();
     for (auto _ : state) {
         for (const auto& file : r.files) {
-            benchmark::DoNotOptimize(RawDeflate(file, 8));
+            benchmark::DoNotOptimize(test::RawDeflate(file, 8));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(r.bytes) * state.iterations());

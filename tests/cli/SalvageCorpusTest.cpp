@@ -154,7 +154,7 @@ Damaged Damage(const std::string& base, const std::string& kind) {
         const int percent = std::stoi(kind.substr(kind.rfind('-') + 1));
         bytes.resize(base.size() * percent / 100);
     } else if (kind == "central-directory-lost") {
-        bytes.resize(central);
+        bytes = CutCentralDirectory(base);
     } else if (kind == "central-directory-garbled") {
         const std::string noise = Noise(base.size() - central, 7);
         bytes.replace(central, noise.size(), noise);
@@ -310,7 +310,7 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
                 for (const auto& [name, data] : read.value()) {
                     // The type of the package first, as writers put it.
                     members.insert(name == "mimetype" ? members.begin() : members.end(),
-                                   {name, data, true});
+                                   TextMember(name, data));
                 }
                 base = BuildStreamingPackage(members);
             }

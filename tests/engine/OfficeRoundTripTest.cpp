@@ -5,10 +5,12 @@
 
 #include <atomic>
 
-#include "EngineTestSupport.h"
 #include "engine/ExtractEntries.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -22,11 +24,6 @@ struct Damage {
     std::function<std::string(std::string)> apply;
     std::vector<std::string> mustBeMissing;  // members the repair must leave out
 };
-
-std::size_t DirectoryStart(const std::string& bytes) {
-    const std::size_t at = bytes.find("PK\x01\x02");
-    return at == std::string::npos ? bytes.size() : at;
-}
 
 // Offset of the data of the member called name (after its local header).
 std::size_t MemberData(const std::string& bytes, const std::string& name) {
@@ -42,7 +39,7 @@ const std::vector<Damage>& Damages() {
     static const std::vector<Damage> damages = {
         {"quadratic-nodir.odf",
          "quadratic.odf",
-         [](std::string b) { return b.substr(0, DirectoryStart(b)); },
+         [](std::string b) { return CutCentralDirectory(b); },
          {}},
         {"quadratic-nomanifest.odf",
          "quadratic.odf",
@@ -59,7 +56,7 @@ const std::vector<Damage>& Damages() {
              for (std::size_t i = 0; i < 64; ++i) {
                  b[at + i] = static_cast<char>(b[at + i] ^ 0x5A);
              }
-             return b.substr(0, DirectoryStart(b));
+             return CutCentralDirectory(b);
          },
          {"settings.xml"}},
     };

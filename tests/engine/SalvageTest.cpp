@@ -8,13 +8,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/EnsureMimetype.h"
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/ScanPackage.h"
 #include "engine/StreamEnd.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
