@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "engine/RepairWorkspace.h"
 #include "engine/WritePackage.h"
 #include "support/RepairRoad.h"
+#include "support/TestFiles.h"
 #include "support/Zip.h"
 
 namespace fs = std::filesystem;
@@ -73,8 +72,7 @@ std::map<std::string, std::vector<unsigned char>> ExpectedMembers(const fs::path
         if (name.size() > 259) {
             continue;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        files[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[name] = qff::test::ToBytes(qff::test::ReadFile(it->path()));
     }
     return files;
 }
@@ -102,10 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path input = g_temp / "damaged.odf";
     const fs::path outFolder = g_temp / "out";
     const fs::path output = outFolder / "MENDED_damaged.odf";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qff::test::WriteFile(input, std::string(reinterpret_cast<const char*>(data), size));
     fs::create_directories(outFolder);
 
     QuietHost host;
@@ -132,9 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A formula body rebuilt from a damaged member is a whole document: rebuilding it
     // once more changes nothing.
     if (summary.formula == qff::FormulaSource::kPartial) {
-        std::ifstream in(content, std::ios::binary);
-        const std::string body{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
+        const std::string body = qff::test::ReadFile(content);
         if (qff::RebuildFormulaPrefix(body) != body) {
             Fail("a rebuilt content.xml is not a whole document");
         }

@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -19,6 +17,7 @@
 #include "engine/FileServices.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/TestFiles.h"
 #include "support/Zip.h"
 
 namespace qff::bench {
@@ -118,17 +117,8 @@ void BM_RecoverLyingMember(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto start = Clock::now();
-        z_stream s{};
-        inflateInit2(&s, -15);
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-        s.avail_in = static_cast<uInt>(stream.size());
-        int result = Z_OK;
-        while (result == Z_OK) {
-            s.next_out = output.data();
-            s.avail_out = static_cast<uInt>(output.size());
-            result = inflate(&s, Z_NO_FLUSH);
-        }
-        inflateEnd(&s);
+        benchmark::DoNotOptimize(test::InflatedLength(
+            reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), output));
         inflateBest = std::min(inflateBest, Seconds(Clock::now() - start));
         state.ResumeTiming();
         start = Clock::now();
@@ -154,13 +144,6 @@ class NullHost : public EngineHost {
     void SetFilePosition(int) override {}
 };
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The realistic package, its members' bytes and their total size.
 struct Realistic {
     std::filesystem::path folder;
@@ -177,7 +160,7 @@ const Realistic& RealisticPackage() {
         WritePackage(r.folder, r.package);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(r.folder)) {
             if (entry.is_regular_file()) {
-                r.files.push_back(ReadAll(entry.path()));
+                r.files.push_back(test::ReadFile(entry.path()));
                 r.bytes += r.files.back().size();
             }
         }
@@ -196,17 +179,8 @@ void BM_ZlibInflate(benchmark::State& state) {
     std::vector<unsigned char> out(1 << 20);
     for (auto _ : state) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
-            z_stream s{};
-            inflateInit2(&s, -15);
-            s.next_in = reinterpret_cast<Bytef*>(streams[i].data());
-            s.avail_in = static_cast<uInt>(streams[i].size());
-            int result = Z_OK;
-            while (result == Z_OK) {
-                s.next_out = out.data();
-                s.avail_out = static_cast<uInt>(out.size());
-                result = inflate(&s, Z_NO_FLUSH);
-            }
-            inflateEnd(&s);
+            benchmark::DoNotOptimize(test::InflatedLength(
+                reinterpret_cast<const unsigned char*>(streams[i].data()), streams[i].size(), out));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(r.bytes) * state.iterations());

@@ -67,15 +67,19 @@ std::optional<std::string> RawInflate(const std::string& data, std::size_t size)
 }
 
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length) {
+    Bytes window(1 << 16);
+    return InflatedLength(data, length, window);
+}
+
+std::uint64_t InflatedLength(const unsigned char* data, std::size_t length, Bytes& window) {
     z_stream s{};
     inflateInit2(&s, -15);
-    Bytes out(1 << 16);
     s.next_in = const_cast<unsigned char*>(data);
     s.avail_in = static_cast<uInt>(length);
     int result = Z_OK;
     while (result == Z_OK) {
-        s.next_out = out.data();
-        s.avail_out = static_cast<uInt>(out.size());
+        s.next_out = window.data();
+        s.avail_out = static_cast<uInt>(window.size());
         result = inflate(&s, Z_NO_FLUSH);
     }
     inflateEnd(&s);

@@ -24,7 +24,8 @@ std::string RawDeflate(const std::string& data, int level = 6);
 std::optional<Bytes> RawInflate(const unsigned char* data, std::size_t length, std::size_t size);
 std::optional<std::string> RawInflate(const std::string& data, std::size_t size);
 // How many bytes a piece of raw deflate data inflates to before it ends, runs out or
-// breaks.
+// breaks; the output goes through `window` (the caller's, reused, or a fresh 64 KiB).
+std::uint64_t InflatedLength(const unsigned char* data, std::size_t length, Bytes& window);
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length);
 
 // One local header and its data. Anything left unset is computed from the data.
