@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -104,11 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(outFolder);
 
     QuietHost host;
-    std::atomic<int> running{1};
     qff::EntryTable table;
     qff::ExtractSummary summary;
-    const std::string failed =
-        qff::test::ScanAndExtract(input, g_temp, table, running, host, &summary);
+    const std::string failed = qff::test::ScanAndExtract(input, g_temp, table, host, &summary);
     if (!failed.empty()) {
         Fail(failed);
     }

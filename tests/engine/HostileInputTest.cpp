@@ -3,14 +3,13 @@
 // a sound archive.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <random>
 
 #include "engine/ExtractEntries.h"
-#include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
 #include "support/RecordingHost.h"
+#include "support/RepairRoad.h"
 #include "support/TestFiles.h"
 
 namespace qff::test {
@@ -81,12 +80,9 @@ TEST(HostileInput, RandomDamageStaysInsideTheWorkspace) {
         const auto package = dir / "damaged.odf";
         const auto folder = dir / "ws" / "inner" / "damaged.odf0";
         WriteFile(package, Damage(originals[round % 2], random));
-        std::filesystem::create_directories(folder);
         RecordingHost host;
         EntryTable table;
-        std::atomic<int> running{1};
-        ASSERT_TRUE(ScanPackage(package, table, running, host));
-        ExtractEntries(folder, package, table, host);
+        ASSERT_TRUE(ScanAndExtractInto(package, folder, table, host));
         EXPECT_EQ(FilesBelow(dir / "ws").size(), FilesBelow(folder).size())
             << "nothing outside the folder";
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no temporary file left";

@@ -3,12 +3,10 @@
 // it does from the undamaged document.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "engine/ExtractEntries.h"
-#include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
 #include "support/RecordingHost.h"
+#include "support/RepairRoad.h"
 #include "support/TestFiles.h"
 #include "support/Zip.h"
 
@@ -82,11 +80,8 @@ TEST(OfficeRoundTrip, RebuiltPackagesGiveTheOriginalFormula) {
         ASSERT_NE(ReadFile(path), ReadFile(kData / d.original));
         RecordingHost host;
         EntryTable table;
-        std::atomic<int> running{1};
-        ASSERT_TRUE(ScanPackage(path, table, running, host));
         const auto folder = work / (d.name + std::to_string(i));
-        std::filesystem::create_directories(folder);
-        ExtractEntries(folder, path, table, host);
+        ASSERT_TRUE(ScanAndExtractInto(path, folder, table, host));
         for (const std::string& missing : d.mustBeMissing) {
             EXPECT_FALSE(std::filesystem::exists(folder / missing)) << missing;
         }

@@ -21,7 +21,7 @@ HostileRoad::HostileRoad() : tmpdir_("TMPDIR", dir_.path().c_str()) {
 
 void HostileRoad::Repair(const Bytes& package) {
     WriteFile(package_, ToString(package));
-    const std::string failed = ScanAndExtract(package_, dir_.path(), table, running, host);
+    const std::string failed = ScanAndExtract(package_, dir_.path(), table, host);
     ASSERT_TRUE(failed.empty()) << failed;
 }
 

@@ -46,7 +46,6 @@ class HostileRoad {
 
     RecordingHost host;
     EntryTable table;
-    std::atomic<int> running{1};
 
   private:
     TempDir dir_;

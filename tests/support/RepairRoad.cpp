@@ -13,12 +13,20 @@ fs::path WorkspaceFolderOf(const fs::path& package) {
     return GetWorkspaceRoot() / PerFileFolderName(package, 0);
 }
 
-std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryTable& table,
-                           std::atomic<int>& running, EngineHost& host, ExtractSummary* summary) {
+std::optional<ExtractSummary> ScanAndExtractInto(const fs::path& package, const fs::path& folder,
+                                                 EntryTable& table, EngineHost& host) {
     table.clear();
+    std::atomic<int> running{1};
     if (!ScanPackage(package, table, running, host)) {
-        return "the scan could not open its input";
+        return std::nullopt;
     }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return ExtractEntries(folder, package, table, host);
+}
+
+std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryTable& table,
+                           EngineHost& host, ExtractSummary* summary) {
     const fs::path root = GetWorkspaceRoot();
     if (root != temp / "VivUvud" || !CreateWorkspaceFolder(root)) {
         return "no private workspace root";
@@ -27,9 +35,12 @@ std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryT
     if (!CreateWorkspaceFolder(folder)) {
         return "no per-file folder";
     }
-    const ExtractSummary done = ExtractEntries(folder, package, table, host);
+    const auto done = ScanAndExtractInto(package, folder, table, host);
+    if (!done) {
+        return "the scan could not open its input";
+    }
     if (summary != nullptr) {
-        *summary = done;
+        *summary = *done;
     }
     return {};
 }

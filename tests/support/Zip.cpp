@@ -235,9 +235,13 @@ std::uint32_t Le(const Bytes& b, std::size_t at, int width) {
 
 bool ReadBackPackage(const std::filesystem::path& package, std::vector<ReadBackMember>& members,
                      std::string& error) {
-    members.clear();
     std::ifstream in(package, std::ios::binary);
     const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadBackPackage(b, members, error);
+}
+
+bool ReadBackPackage(const Bytes& b, std::vector<ReadBackMember>& members, std::string& error) {
+    members.clear();
     if (b.size() < 22 || Le(b, b.size() - 22, 4) != 0x06054B50) {
         error = "no end record at the end of the package";
         return false;
@@ -309,6 +313,10 @@ bool ReadBackPackage(const std::filesystem::path& package, std::vector<ReadBackM
             error = "CRC-32 of " + member.name + " does not match";
             return false;
         }
+        member.header = local;
+        member.dataStart = static_cast<std::size_t>(data);
+        member.dataEnd = static_cast<std::size_t>(data + csize);
+        member.end = member.dataEnd + (streamed ? 16 : 0);
         members.push_back(std::move(member));
     }
     if (at != end) {

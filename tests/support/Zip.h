@@ -103,6 +103,12 @@ std::string CutCentralDirectory(const std::string& package);
 struct ReadBackMember {
     std::string name;  // stored name bytes
     Bytes data;
+    // Where it lies in the package: its local header, the first byte of its data, the
+    // byte after its data, and the byte after its signed data descriptor if it has one.
+    std::size_t header = 0;
+    std::size_t dataStart = 0;
+    std::size_t dataEnd = 0;
+    std::size_t end = 0;
 };
 
 // Reads a package the way an ordinary client does: the end record, then the central
@@ -111,6 +117,8 @@ struct ReadBackMember {
 // data and checking sizes and CRC-32. Returns false with a reason in error when
 // anything does not hold together.
 bool ReadBackPackage(const std::filesystem::path& package, std::vector<ReadBackMember>& members,
+                     std::string& error);
+bool ReadBackPackage(const Bytes& package, std::vector<ReadBackMember>& members,
                      std::string& error);
 
 // The same, returning the members by name; nothing when the package does not read
