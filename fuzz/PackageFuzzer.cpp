@@ -6,26 +6,22 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "PackageReadBack.h"
 #include "engine/EngineHost.h"
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/Latin1.h"
 #include "engine/RepairWorkspace.h"
-#include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/RepairRoad.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace fs = std::filesystem;
 
@@ -47,24 +43,6 @@ fs::path g_temp;
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "package fuzzer: %s\n", what.c_str());
     std::abort();
-}
-
-// Every entry below root that is not below one of the allowed prefixes.
-std::vector<std::string> Strays(const fs::path& root, const std::set<fs::path>& allowed) {
-    std::vector<std::string> strays;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path& p = it->path();
-        const bool inside = std::any_of(allowed.begin(), allowed.end(), [&](const fs::path& a) {
-            const auto rel = p.lexically_relative(a);
-            return !rel.empty() && *rel.begin() != "..";
-        });
-        if (!inside && allowed.count(p) == 0) {
-            strays.push_back(p.string());
-        }
-    }
-    return strays;
 }
 
 // The stored name every regular file below folder gets in a package, with its bytes.
@@ -93,8 +71,7 @@ std::map<std::string, std::vector<unsigned char>> ExpectedMembers(const fs::path
         if (name.size() > 259) {
             continue;
         }
-        std::ifstream in(it->path(), std::ios::binary);
-        files[name].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[name] = qff::test::ToBytes(qff::test::ReadFile(it->path()));
     }
     return files;
 }
@@ -122,27 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path input = g_temp / "damaged.odf";
     const fs::path outFolder = g_temp / "out";
     const fs::path output = outFolder / "MENDED_damaged.odf";
-    {
-        std::ofstream out(input, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    qff::test::WriteFile(input, std::string(reinterpret_cast<const char*>(data), size));
     fs::create_directories(outFolder);
 
     QuietHost host;
-    std::atomic<int> running{1};
     qff::EntryTable table;
-    if (!qff::ScanPackage(input, table, running, host)) {
-        Fail("the scan could not open its input");
+    qff::ExtractSummary summary;
+    const std::string failed = qff::test::ScanAndExtract(input, g_temp, table, host, &summary);
+    if (!failed.empty()) {
+        Fail(failed);
     }
     const fs::path root = qff::GetWorkspaceRoot();
-    if (root != g_temp / "VivUvud" || !qff::CreateWorkspaceFolder(root)) {
-        Fail("no private workspace root");
-    }
-    const fs::path folder = root / qff::PerFileFolderName(input, 0);
-    if (!qff::CreateWorkspaceFolder(folder)) {
-        Fail("no per-file folder");
-    }
-    const qff::ExtractSummary summary = qff::ExtractEntries(folder, input, table, host);
+    const fs::path folder = qff::test::WorkspaceFolderOf(input);
 
     // The content check leaves a usable content.xml unless a folder of that name
     // blocks it.
@@ -156,9 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A formula body rebuilt from a damaged member is a whole document: rebuilding it
     // once more changes nothing.
     if (summary.formula == qff::FormulaSource::kPartial) {
-        std::ifstream in(content, std::ios::binary);
-        const std::string body{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
+        const std::string body = qff::test::ReadFile(content);
         if (qff::RebuildFormulaPrefix(body) != body) {
             Fail("a rebuilt content.xml is not a whole document");
         }
@@ -172,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!qff::WritePackage(folder, output)) {
         Fail("the package writer failed");
     }
-    const auto strays = Strays(g_temp, {input, root, outFolder, output});
+    const auto strays = qff::test::StraysBelow(g_temp, {input, root, outFolder});
     if (!strays.empty()) {
         Fail("written outside the workspace: " + strays.front());
     }

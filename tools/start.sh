@@ -8,7 +8,7 @@ bash tools/deps.sh
 # flags are the same as the test command's, so switching between the two recompiles
 # nothing.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-    -DQFF_PARTS="engine;jobs;cli;htmlbox;feedback;controls;view;app" -DQFF_SANITIZE= -DQFF_FUZZ=OFF \
+    -DQFF_WITH_QT=ON -DQFF_SANITIZE= -DQFF_FUZZ=OFF \
     -DQFF_BUILD_TESTS=OFF -DQFF_BUILD_BENCH=OFF
 cmake --build build
 if [ -x build/app/quillmark-formula-fixer ]; then

@@ -8,9 +8,8 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 # Every option is set, never left to the cache: tools/start.sh configures the same build/
 # without tests. A run that finds no test fails (--no-tests=error) instead of passing.
-parts="engine;jobs;cli;htmlbox;feedback;controls;view;app"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-    -DQFF_PARTS="$parts" -DQFF_SANITIZE= -DQFF_FUZZ=OFF -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=ON
+    -DQFF_WITH_QT=ON -DQFF_SANITIZE= -DQFF_FUZZ=OFF -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=ON
 cmake --build build
 ctest --test-dir build --output-on-failure --no-tests=error -j2
 
@@ -24,12 +23,12 @@ if [ "${QFF_SANITIZERS:-1}" != "0" ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-        -DQFF_PARTS="$parts" -DQFF_SANITIZE="address,undefined" -DQFF_FUZZ=OFF \
+        -DQFF_WITH_QT=ON -DQFF_SANITIZE="address,undefined" -DQFF_FUZZ=OFF \
         -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=OFF
     cmake --build build-asan
     ctest --test-dir build-asan --output-on-failure --no-tests=error -j2 -LE office -E "$office"
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
-        -DQFF_PARTS="engine;jobs;cli" -DQFF_SANITIZE=thread -DQFF_FUZZ=OFF \
+        -DQFF_WITH_QT=OFF -DQFF_SANITIZE=thread -DQFF_FUZZ=OFF \
         -DQFF_BUILD_TESTS=ON -DQFF_BUILD_BENCH=OFF
     cmake --build build-tsan
     # The 100,000-member package is single-threaded and too slow under this sanitizer.

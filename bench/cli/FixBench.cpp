@@ -35,7 +35,7 @@ class Corpus {
         for (int i = 0; i < kFiles; ++i) {
             const fs::path path = dir_.path() / "in" / ("formula" + std::to_string(i) + ".odf");
             const std::string package = BuildPackage(FormulaMembers(path.string(), true));
-            WriteFile(path, package.substr(0, package.find("PK\1\2")));
+            WriteFile(path, CutCentralDirectory(package));
             files_.push_back(path.string());
         }
     }

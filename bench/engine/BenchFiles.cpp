@@ -1,10 +1,10 @@
 #include "BenchFiles.h"
 
-#include <zlib.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <vector>
+
+#include "support/Zip.h"
 
 namespace qff::bench {
 
@@ -17,41 +17,11 @@ std::uint64_t Next(std::uint64_t& x) {
     return x;
 }
 
-void Put16(std::string& b, std::uint32_t v) {
-    b.push_back(static_cast<char>(v));
-    b.push_back(static_cast<char>(v >> 8));
-}
-
-void Put32(std::string& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// One local header with its raw deflate data.
+// One local header with its raw deflate data, as the damaged file holds it.
 std::string Member(const std::string& name, const std::string& text) {
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string data(deflateBound(&s, text.size()), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    s.avail_in = static_cast<uInt>(text.size());
-    s.next_out = reinterpret_cast<Bytef*>(data.data());
-    s.avail_out = static_cast<uInt>(data.size());
-    deflate(&s, Z_FINISH);
-    data.resize(s.total_out);
-    deflateEnd(&s);
-    std::string b;
-    Put32(b, 0x04034B50);
-    Put16(b, 20);
-    Put16(b, 0);
-    Put16(b, 8);
-    Put32(b, 0);
-    Put32(b, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
-                                              static_cast<uInt>(text.size()))));
-    Put32(b, static_cast<std::uint32_t>(data.size()));
-    Put32(b, static_cast<std::uint32_t>(text.size()));
-    Put16(b, static_cast<std::uint32_t>(name.size()));
-    Put16(b, 0);
-    return b + name + data;
+    test::ZipBuilder zip;
+    zip.Add(test::TextMember(name, text));
+    return zip.Text();
 }
 
 }  // namespace

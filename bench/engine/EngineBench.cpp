@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -19,6 +17,8 @@
 #include "engine/FileServices.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::bench {
 namespace {
@@ -95,27 +95,13 @@ BENCHMARK(BM_Scan)
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 
-std::string RawDeflate(const std::string& text, int level) {
-    z_stream s{};
-    deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&s, text.size()), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    s.avail_in = static_cast<uInt>(text.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
 // A member whose header lies about its sizes (compressed size 0, flag bit 3, as
 // bsdtar writes them) is measured by inflating it during the scan. That must cost no
 // more than inflating it: the scan of such a package against zlib's own inflate of
 // the same stream, best against best within one run.
 void BM_RecoverLyingMember(benchmark::State& state) {
     const auto path = BenchFolder() / "lying-member.odf";
-    static const std::string stream = RawDeflate(XmlLikeText(std::size_t{64} << 20, 7), 6);
+    static const std::string stream = test::RawDeflate(XmlLikeText(std::size_t{64} << 20, 7), 6);
     {
         std::string header("PK\3\4\x14\0\x08\0\x08\0\0\0\0\0", 14);
         header += std::string(8, '\0');          // CRC 0, compressed size 0
@@ -131,17 +117,8 @@ void BM_RecoverLyingMember(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto start = Clock::now();
-        z_stream s{};
-        inflateInit2(&s, -15);
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-        s.avail_in = static_cast<uInt>(stream.size());
-        int result = Z_OK;
-        while (result == Z_OK) {
-            s.next_out = output.data();
-            s.avail_out = static_cast<uInt>(output.size());
-            result = inflate(&s, Z_NO_FLUSH);
-        }
-        inflateEnd(&s);
+        benchmark::DoNotOptimize(test::InflatedLength(
+            reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), output));
         inflateBest = std::min(inflateBest, Seconds(Clock::now() - start));
         state.ResumeTiming();
         start = Clock::now();
@@ -167,13 +144,6 @@ class NullHost : public EngineHost {
     void SetFilePosition(int) override {}
 };
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The realistic package, its members' bytes and their total size.
 struct Realistic {
     std::filesystem::path folder;
@@ -190,7 +160,7 @@ const Realistic& RealisticPackage() {
         WritePackage(r.folder, r.package);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(r.folder)) {
             if (entry.is_regular_file()) {
-                r.files.push_back(ReadAll(entry.path()));
+                r.files.push_back(test::ReadFile(entry.path()));
                 r.bytes += r.files.back().size();
             }
         }
@@ -204,22 +174,13 @@ void BM_ZlibInflate(benchmark::State& state) {
     const Realistic& r = RealisticPackage();
     std::vector<std::string> streams;
     for (const auto& file : r.files) {
-        streams.push_back(RawDeflate(file, 8));
+        streams.push_back(test::RawDeflate(file, 8));
     }
     std::vector<unsigned char> out(1 << 20);
     for (auto _ : state) {
         for (std::size_t i = 0; i < streams.size(); ++i) {
-            z_stream s{};
-            inflateInit2(&s, -15);
-            s.next_in = reinterpret_cast<Bytef*>(streams[i].data());
-            s.avail_in = static_cast<uInt>(streams[i].size());
-            int result = Z_OK;
-            while (result == Z_OK) {
-                s.next_out = out.data();
-                s.avail_out = static_cast<uInt>(out.size());
-                result = inflate(&s, Z_NO_FLUSH);
-            }
-            inflateEnd(&s);
+            benchmark::DoNotOptimize(test::InflatedLength(
+                reinterpret_cast<const unsigned char*>(streams[i].data()), streams[i].size(), out));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(r.bytes) * state.iterations());
@@ -251,7 +212,7 @@ void BM_ZlibDeflate8(benchmark::State& state) {
     const Realistic& r = RealisticPackage();
     for (auto _ : state) {
         for (const auto& file : r.files) {
-            benchmark::DoNotOptimize(RawDeflate(file, 8));
+            benchmark::DoNotOptimize(test::RawDeflate(file, 8));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(r.bytes) * state.iterations());

@@ -93,24 +93,6 @@ const LockSquatCase kLockSquats[] = {
 INSTANTIATE_TEST_SUITE_P(Squat, LockCannotBeTaken, ::testing::ValuesIn(kLockSquats),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// Sets an environment variable for one scope (unset with nullptr).
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { had_ ? ::setenv(name_, old_.c_str(), 1) : ::unsetenv(name_); }
-
-  private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
 TEST(SingleInstance, DefaultLockIsThisUsersOwn) {
     TempDir dir;
     const fs::path runtime = dir.path() / "runtime";

@@ -164,11 +164,8 @@ std::filesystem::path WindowTest::WorkspaceRoot() const {
 std::filesystem::path MakeDamagedPackage(const std::filesystem::path& folder,
                                          const std::string& name, const std::string& formula,
                                          bool pictures) {
-    std::string bytes = BuildPackage(FormulaMembers(formula, pictures));
-    // Cut off the central directory and end record: only the local headers remain.
-    bytes.resize(bytes.find(std::string("PK\x01\x02", 4)));
     const std::filesystem::path path = folder / name;
-    WriteFile(path, bytes);
+    WriteFile(path, CutCentralDirectory(BuildPackage(FormulaMembers(formula, pictures))));
     return path;
 }
 

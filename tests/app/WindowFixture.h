@@ -32,6 +32,11 @@ class COrvantaView;
 
 namespace qff::test {
 
+// A path as the window's file dialogs give it.
+inline QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
 // Dialog answers a test hands out in order; an empty queue answers Cancel.
 class ScriptedDialogs : public FileDialogs {
   public:

@@ -59,10 +59,8 @@ std::string PngOf(QColor colour) {
 
 fs::path Package(const fs::path& folder, const std::string& name, QColor colour) {
     auto members = test::FormulaMembers("x^2 + " + name, false);
-    members.push_back({"Thumbnails/thumbnail.png", PngOf(colour), true});
-    std::string bytes = test::BuildPackage(members);
-    bytes.resize(bytes.find(std::string("PK\x01\x02", 4)));
-    test::WriteFile(folder / name, bytes);
+    members.push_back(test::TextMember("Thumbnails/thumbnail.png", PngOf(colour)));
+    test::WriteFile(folder / name, test::CutCentralDirectory(test::BuildPackage(members)));
     return folder / name;
 }
 

@@ -5,10 +5,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/COrvantaApp.h"
+#include "support/GuiTestStart.h"
 #include "view/COrvantaView.h"
 
 namespace qff::test {
@@ -155,25 +153,16 @@ TEST_F(OnXServer, TheWindowNeverGetsSmallerThanItsMinimum) {
 // The program's own application object, with private runtime, settings, temporary and
 // lock folders, and its start-up sequence (no splash).
 int main(int argc, char** argv) {
-    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/qff-xvfb-test-XXXXXX"));
-    if (!scratch.isValid()) {
+    const qff::test::GuiTestStart start;
+    if (!start.Ready()) {
         return 2;
     }
-    for (const char* sub : {"runtime", "config", "tmp"}) {
-        QDir(scratch.path()).mkdir(QString::fromLatin1(sub));
-    }
-    QFile::setPermissions(scratch.path() + "/runtime",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/runtime").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toLocal8Bit());
-    qputenv("TMPDIR", (scratch.path() + "/tmp").toLocal8Bit());
-    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
 
     qff::COrvantaApp app(argc, argv);
     qff::test::theApp = &app;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        app.SetLockPath((scratch.path() + "/lock").toStdString());
+        app.SetLockPath((start.Scratch() + "/lock").toStdString());
         qff::CMainFrame::Options options;
         options.splash = false;
         if (!app.InitInstance(options)) {

@@ -136,7 +136,7 @@ std::string Damage(const std::string& package, int kind) {
     const std::size_t central = package.find("PK\1\2");
     switch (kind) {
         case 0:  // cut off where the central directory began
-            return package.substr(0, central);
+            return CutCentralDirectory(package);
         case 1:  // junk before the first header
             return std::string(777, '\x5A') + package;
         default: {  // central directory garbled
@@ -167,7 +167,7 @@ class FixRunTest : public ::testing::Test {
     std::map<std::string, std::string> MapOf(int i) const {
         std::map<std::string, std::string> map;
         for (const Member& m : members[i]) {
-            map[m.name] = m.data;
+            map[m.name] = ToString(m.data);
         }
         return map;
     }
@@ -322,10 +322,10 @@ std::string CutInsideTheFormula() {
         tokens += "<mn>" + std::to_string(i * 7919 % 10007) + "</mn><mo>+</mo>";
     }
     std::vector<Member> members = FormulaMembers("cut", false);
-    members[1].data =
+    members[1].data = ToBytes(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<math "
         "xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow>" +
-        tokens + "<mn>1</mn></mrow></semantics></math>\n";
+        tokens + "<mn>1</mn></mrow></semantics></math>\n");
     const std::string bytes = BuildPackage(members);
     // The first "content.xml" is the name in the member's local header.
     const std::size_t header = bytes.find("content.xml") - 30;

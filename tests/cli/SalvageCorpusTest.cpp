@@ -42,23 +42,12 @@ struct Span {
 };
 
 std::map<std::string, Span> Spans(const std::string& zip) {
+    std::vector<ReadBackMember> members;
+    std::string error;
+    EXPECT_TRUE(ReadBackPackage(ToBytes(zip), members, error)) << error;
     std::map<std::string, Span> spans;
-    const std::size_t eocd = zip.rfind("PK\5\6");
-    std::size_t at = Get32(zip, eocd + 16);
-    for (std::uint32_t i = 0, n = Get16(zip, eocd + 10); i < n; ++i) {
-        const std::uint32_t nlen = Get16(zip, at + 28);
-        const std::string name = zip.substr(at + 46, nlen);
-        Span span;
-        span.header = Get32(zip, at + 42);
-        span.dataStart =
-            span.header + 30 + Get16(zip, span.header + 26) + Get16(zip, span.header + 28);
-        span.dataEnd = span.dataStart + Get32(zip, at + 20);
-        span.end = span.dataEnd;
-        if (Get16(zip, span.header + 6) & 0x8) {
-            span.end += 16;
-        }
-        spans[name] = span;
-        at += 46 + nlen + Get16(zip, at + 30) + Get16(zip, at + 32);
+    for (const ReadBackMember& m : members) {
+        spans[m.name] = {m.header, m.dataStart, m.dataEnd, m.end};
     }
     return spans;
 }
@@ -154,7 +143,7 @@ Damaged Damage(const std::string& base, const std::string& kind) {
         const int percent = std::stoi(kind.substr(kind.rfind('-') + 1));
         bytes.resize(base.size() * percent / 100);
     } else if (kind == "central-directory-lost") {
-        bytes.resize(central);
+        bytes = CutCentralDirectory(base);
     } else if (kind == "central-directory-garbled") {
         const std::string noise = Noise(base.size() - central, 7);
         bytes.replace(central, noise.size(), noise);
@@ -310,7 +299,7 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
                 for (const auto& [name, data] : read.value()) {
                     // The type of the package first, as writers put it.
                     members.insert(name == "mimetype" ? members.begin() : members.end(),
-                                   {name, data, true});
+                                   TextMember(name, data));
                 }
                 base = BuildStreamingPackage(members);
             }

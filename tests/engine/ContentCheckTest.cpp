@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestSupport.h"
 #include "engine/EnsureContentXml.h"
 #include "engine/EnsureManifest.h"
 #include "engine/Latin1.h"
 #include "engine/Utf8.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {
@@ -39,7 +40,7 @@ TEST(EnsureContentXml, OnlyTheSizeDecides) {
             if (c.before) {
                 WriteFile(dir / "content.xml", *c.before);
             }
-            const std::filesystem::path folder = trailingSlash ? dir.Path() / "" : dir.Path();
+            const std::filesystem::path folder = trailingSlash ? dir.path() / "" : dir.path();
             EXPECT_TRUE(EnsureContentXml(folder));
             const std::string after = ReadFile(dir / "content.xml");
             if (c.replaced) {
@@ -47,7 +48,7 @@ TEST(EnsureContentXml, OnlyTheSizeDecides) {
             } else {
                 EXPECT_EQ(after, *c.before);
             }
-            EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"content.xml"});
+            EXPECT_EQ(FilesBelow(dir.path()), std::vector<std::string>{"content.xml"});
         }
     }
 }
@@ -117,7 +118,7 @@ TEST_F(EnsureManifestTest, MissingEmptyOrCutOffIsReplacedByAMinimalOne) {
         if (before) {
             WriteFile(manifest, *before);
         }
-        EXPECT_TRUE(EnsureManifest(dir.Path()));
+        EXPECT_TRUE(EnsureManifest(dir.path()));
         const std::string text = ReadFile(manifest);
         EXPECT_TRUE(IsCompleteManifest(text));
         EXPECT_EQ(
@@ -142,7 +143,7 @@ TEST_F(EnsureManifestTest, MissingEmptyOrCutOffIsReplacedByAMinimalOne) {
 
 TEST_F(EnsureManifestTest, CompleteManifestIsLeftAlone) {
     WriteFile(manifest, kCompleteManifest);
-    EXPECT_TRUE(EnsureManifest(dir.Path()));
+    EXPECT_TRUE(EnsureManifest(dir.path()));
     EXPECT_EQ(ReadFile(manifest), kCompleteManifest);
 }
 
@@ -155,7 +156,7 @@ TEST_F(EnsureManifestTest, OverlongOrSurrogateUtf8NamesStayOutOfTheManifest) {
     for (const std::string& stored : refused) {
         WriteFile(dir / Latin1ToUtf8(stored), "png");
     }
-    EXPECT_TRUE(EnsureManifest(dir.Path()));
+    EXPECT_TRUE(EnsureManifest(dir.path()));
     const std::string text = ReadFile(manifest);
     EXPECT_TRUE(IsCompleteManifest(text));
     EXPECT_TRUE(IsValidUtf8(text));

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/ExtractEntries.h"
 #include "engine/RepairWorkspace.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -64,8 +63,8 @@ TEST_F(ExtractMemberTest, MemberKinds) {
         {"inflated", stream, usize, crc, true, MemberOutcome::kWritten, kText},
         {"stream exactly as long as its text, CRC known", RawDeflate(ToBytes("55555")), 5,
          Crc32(ToBytes("55555")), true, MemberOutcome::kWritten, "55555"},
-        {"empty member from a 2-byte stream", RawDeflate({}), 0, 0, true, MemberOutcome::kWritten,
-         ""},
+        {"empty member from a 2-byte stream", RawDeflate(Bytes{}), 0, 0, true,
+         MemberOutcome::kWritten, ""},
         {"stream cut short", cut, usize, crc, true, MemberOutcome::kStreamDamaged, ""},
         {"stream corrupted", corrupt, usize, crc, false, MemberOutcome::kStreamDamaged, ""},
         {"size larger than the stream yields", stream, usize + 1, crc, false,
@@ -89,7 +88,7 @@ TEST_F(ExtractMemberTest, MemberKinds) {
         if (c.outcome == MemberOutcome::kWritten) {
             EXPECT_TRUE(ReadFile(output) == c.content) << "content differs";
         }
-        EXPECT_EQ(FilesBelow(dir.Path()).size(), c.outcome == MemberOutcome::kWritten ? 2u : 1u)
+        EXPECT_EQ(FilesBelow(dir.path()).size(), c.outcome == MemberOutcome::kWritten ? 2u : 1u)
             << "no partial file stays behind";
     }
 }
@@ -119,17 +118,13 @@ TEST_F(ExtractMemberTest, FailedWriteLeavesTheEarlierFileAndNoPartOfTheNewOne) {
     const Bytes text = ToBytes(std::string(200000, 'q'));
     const RecoveredEntry entry = Place(RawDeflate(text), 200000, Crc32(text));
     // A file size limit makes the write fail half-way, as a full disk would.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const MemberOutcome outcome = ExtractMember(package, output, entry);
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    const MemberOutcome outcome = [&] {
+        const FileSizeLimit limit(100000);
+        return ExtractMember(package, output, entry);
+    }();
     EXPECT_EQ(outcome, MemberOutcome::kNoSpace);  // the disk is full: said as such
     EXPECT_EQ(ReadFile(output), "earlier member");
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"damaged.odf", "out.xml"}));
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"damaged.odf", "out.xml"}));
 }
 
 class ExtractEntriesTest : public ::testing::Test {
@@ -137,15 +132,6 @@ class ExtractEntriesTest : public ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories(folder);
         std::filesystem::create_directories(temp);
-        oldTmp_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", temp.c_str(), 1);
-    }
-    void TearDown() override {
-        if (oldTmp_.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-        }
     }
     // Writes a package of the given members and the table a scan would make of it.
     EntryTable Package(const std::vector<Member>& members) {
@@ -167,12 +153,6 @@ class ExtractEntriesTest : public ::testing::Test {
         zip.WriteTo(package);
         return table;
     }
-    static Member M(const std::string& name, const std::string& text) {
-        Member m;
-        m.name = name;
-        m.data = ToBytes(text);
-        return m;
-    }
     TempDir dir;
     std::filesystem::path folder = dir / "ws" / "a.odf0";
     std::filesystem::path temp = dir / "tmp";
@@ -180,12 +160,13 @@ class ExtractEntriesTest : public ::testing::Test {
     RecordingHost host;
 
   private:
-    std::string oldTmp_;
+    ScopedEnv tmpdir_{"TMPDIR", temp.c_str()};
 };
 
 TEST_F(ExtractEntriesTest, ProgressAndTemporaryFiles) {
-    const EntryTable table = Package({M("a.xml", "1"), M("b.xml", "22"), M("c.xml", "333"),
-                                      M("d.xml", "4444"), M("e.xml", "55555")});
+    const EntryTable table =
+        Package({TextMember("a.xml", "1"), TextMember("b.xml", "22"), TextMember("c.xml", "333"),
+                 TextMember("d.xml", "4444"), TextMember("e.xml", "55555")});
     ExtractEntries(folder, package, table, host);
     EXPECT_EQ(host.progress,
               (std::vector<std::string>{"reset", "range 5", "0", "0", "1", "2", "3", "4", "5"}));
@@ -195,7 +176,8 @@ TEST_F(ExtractEntriesTest, ProgressAndTemporaryFiles) {
 
 TEST_F(ExtractEntriesTest, SummaryCountsMembersAndTellsWhereTheFormulaCameFrom) {
     const std::string body = "<math>" + std::string(300, 'x') + "</math>";
-    EntryTable withBody = Package({M("content.xml", body), M("a.xml", "1"), M("b.xml", "2")});
+    EntryTable withBody = Package(
+        {TextMember("content.xml", body), TextMember("a.xml", "1"), TextMember("b.xml", "2")});
     withBody[2].entry.crc32 ^= 1;
     const ExtractSummary own = ExtractEntries(folder, package, withBody, host);
     EXPECT_EQ(own.salvaged, 2);
@@ -205,7 +187,7 @@ TEST_F(ExtractEntriesTest, SummaryCountsMembersAndTellsWhereTheFormulaCameFrom) 
     const auto other = dir / "ws" / "b.odf1";
     std::filesystem::create_directories(other);
     const ExtractSummary fallback =
-        ExtractEntries(other, package, Package({M("content.xml", "<math/>")}), host);
+        ExtractEntries(other, package, Package({TextMember("content.xml", "<math/>")}), host);
     EXPECT_EQ(fallback.salvaged, 1);
     EXPECT_EQ(fallback.formula, FormulaSource::kDefault) << "a body shorter than the default";
 }
@@ -222,9 +204,9 @@ TEST_F(ExtractEntriesTest, NamesNeverLeaveTheFolder) {
     };
     std::vector<Member> members;
     for (const auto& c : cases) {
-        members.push_back(M(c.first, "payload of " + c.first));
+        members.push_back(TextMember(c.first, "payload of " + c.first));
     }
-    members.push_back(M("..", "nothing left of this name"));
+    members.push_back(TextMember("..", "nothing left of this name"));
     ExtractEntries(folder, package, Package(members), host);
     for (const auto& c : cases) {
         EXPECT_EQ(ReadFile(folder / c.second), "payload of " + c.first) << c.first;
@@ -251,9 +233,9 @@ TEST_F(ExtractEntriesTest, SymbolicLinksAreNeverFollowed) {
     std::filesystem::create_directory_symlink(outside, folder / "Pictures");
     std::filesystem::create_symlink(outside / "victim.xml", folder / "settings.xml");
     ExtractEntries(folder, package,
-                   Package({M("Pictures/victim.xml", "through a folder link"),
-                            M("Pictures/new.xml", "new file through a link"),
-                            M("settings.xml", "replaces the link itself")}),
+                   Package({TextMember("Pictures/victim.xml", "through a folder link"),
+                            TextMember("Pictures/new.xml", "new file through a link"),
+                            TextMember("settings.xml", "replaces the link itself")}),
                    host);
     EXPECT_EQ(FilesBelow(outside), std::vector<std::string>{"victim.xml"});
     EXPECT_EQ(ReadFile(outside / "victim.xml"), "untouched");
@@ -262,8 +244,9 @@ TEST_F(ExtractEntriesTest, SymbolicLinksAreNeverFollowed) {
 }
 
 TEST_F(ExtractEntriesTest, LaterDuplicateWinsOnlyWhenItCanBeWritten) {
-    EntryTable table = Package({M("dup.xml", "first"), M("dup.xml", "second"),
-                                M("keep.xml", "kept"), M("keep.xml", "broken later copy")});
+    EntryTable table =
+        Package({TextMember("dup.xml", "first"), TextMember("dup.xml", "second"),
+                 TextMember("keep.xml", "kept"), TextMember("keep.xml", "broken later copy")});
     table[3].entry.crc32 ^= 1;
     ExtractEntries(folder, package, table, host);
     EXPECT_EQ(ReadFile(folder / "dup.xml"), "second");
@@ -271,8 +254,8 @@ TEST_F(ExtractEntriesTest, LaterDuplicateWinsOnlyWhenItCanBeWritten) {
 }
 
 TEST_F(ExtractEntriesTest, FoldersStayWhenTheMemberFailsAndFailuresShowTheSystemText) {
-    EntryTable table = Package({M("one/two/three/broken.xml", "x"),
-                                M(std::string(300, 'n') + "/long.xml", "name too long")});
+    EntryTable table = Package({TextMember("one/two/three/broken.xml", "x"),
+                                TextMember(std::string(300, 'n') + "/long.xml", "name too long")});
     table[0].entry.crc32 ^= 1;
     ExtractEntries(folder, package, table, host);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "one" / "two" / "three"));

@@ -5,9 +5,10 @@
 
 #include <functional>
 
-#include "EngineTestSupport.h"
 #include "engine/ExtractMedia.h"
 #include "engine/WritePackage.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {

@@ -3,14 +3,14 @@
 // a sound archive.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <random>
 
-#include "EngineTestSupport.h"
 #include "engine/ExtractEntries.h"
-#include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/RecordingHost.h"
+#include "support/RepairRoad.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {
@@ -71,8 +71,7 @@ TEST(HostileInput, RandomDamageStaysInsideTheWorkspace) {
     TempDir dir;
     const auto tmp = dir / "tmp";
     std::filesystem::create_directories(tmp);
-    const std::string oldTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const ScopedEnv tmpdir("TMPDIR", tmp.c_str());
     const std::string originals[] = {ReadFile(kData / "quadratic.odf"),
                                      ReadFile(kData / "sum.odf")};
     std::mt19937 random(20261211);
@@ -81,19 +80,16 @@ TEST(HostileInput, RandomDamageStaysInsideTheWorkspace) {
         const auto package = dir / "damaged.odf";
         const auto folder = dir / "ws" / "inner" / "damaged.odf0";
         WriteFile(package, Damage(originals[round % 2], random));
-        std::filesystem::create_directories(folder);
         RecordingHost host;
         EntryTable table;
-        std::atomic<int> running{1};
-        ASSERT_TRUE(ScanPackage(package, table, running, host));
-        ExtractEntries(folder, package, table, host);
+        ASSERT_TRUE(ScanAndExtractInto(package, folder, table, host));
         EXPECT_EQ(FilesBelow(dir / "ws").size(), FilesBelow(folder).size())
             << "nothing outside the folder";
         EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "no temporary file left";
         for (const std::string& notice : host.notices) {
             EXPECT_EQ(notice, "File name too long") << "only names beyond the file system's limit";
         }
-        ASSERT_EQ(FilesBelow(dir.Path()).size(), FilesBelow(folder).size() + 1);
+        ASSERT_EQ(FilesBelow(dir.path()).size(), FilesBelow(folder).size() + 1);
         if (round % 60 == 0) {
             const auto mended = dir / "MENDED_damaged.odf";
             ASSERT_TRUE(WritePackage(folder, mended));
@@ -102,11 +98,6 @@ TEST(HostileInput, RandomDamageStaysInsideTheWorkspace) {
             std::filesystem::remove(mended);
         }
         std::filesystem::remove_all(dir / "ws");
-    }
-    if (oldTmp.empty()) {
-        ::unsetenv("TMPDIR");
-    } else {
-        ::setenv("TMPDIR", oldTmp.c_str(), 1);
     }
 }
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "EngineTestSupport.h"
 #include "engine/ExtractMedia.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {
@@ -53,7 +54,7 @@ TEST(ExtractMedia, MissingSourceOrTargetCopiesNothing) {
     std::filesystem::create_directories(dir / "src");
     WriteFile(dir / "src" / "a.png", "a");
     EXPECT_TRUE(ExtractMedia(dir / "src", dir / "no-target"));
-    EXPECT_EQ(FilesBelow(dir.Path()), std::vector<std::string>{"src/a.png"});
+    EXPECT_EQ(FilesBelow(dir.path()), std::vector<std::string>{"src/a.png"});
 }
 
 }  // namespace

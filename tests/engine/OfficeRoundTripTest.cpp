@@ -3,12 +3,12 @@
 // it does from the undamaged document.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-#include "EngineTestSupport.h"
 #include "engine/ExtractEntries.h"
-#include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/RecordingHost.h"
+#include "support/RepairRoad.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -22,11 +22,6 @@ struct Damage {
     std::function<std::string(std::string)> apply;
     std::vector<std::string> mustBeMissing;  // members the repair must leave out
 };
-
-std::size_t DirectoryStart(const std::string& bytes) {
-    const std::size_t at = bytes.find("PK\x01\x02");
-    return at == std::string::npos ? bytes.size() : at;
-}
 
 // Offset of the data of the member called name (after its local header).
 std::size_t MemberData(const std::string& bytes, const std::string& name) {
@@ -42,7 +37,7 @@ const std::vector<Damage>& Damages() {
     static const std::vector<Damage> damages = {
         {"quadratic-nodir.odf",
          "quadratic.odf",
-         [](std::string b) { return b.substr(0, DirectoryStart(b)); },
+         [](std::string b) { return CutCentralDirectory(b); },
          {}},
         {"quadratic-nomanifest.odf",
          "quadratic.odf",
@@ -59,7 +54,7 @@ const std::vector<Damage>& Damages() {
              for (std::size_t i = 0; i < 64; ++i) {
                  b[at + i] = static_cast<char>(b[at + i] ^ 0x5A);
              }
-             return b.substr(0, DirectoryStart(b));
+             return CutCentralDirectory(b);
          },
          {"settings.xml"}},
     };
@@ -85,11 +80,8 @@ TEST(OfficeRoundTrip, RebuiltPackagesGiveTheOriginalFormula) {
         ASSERT_NE(ReadFile(path), ReadFile(kData / d.original));
         RecordingHost host;
         EntryTable table;
-        std::atomic<int> running{1};
-        ASSERT_TRUE(ScanPackage(path, table, running, host));
         const auto folder = work / (d.name + std::to_string(i));
-        std::filesystem::create_directories(folder);
-        ExtractEntries(folder, path, table, host);
+        ASSERT_TRUE(ScanAndExtractInto(path, folder, table, host));
         for (const std::string& missing : d.mustBeMissing) {
             EXPECT_FALSE(std::filesystem::exists(folder / missing)) << missing;
         }

@@ -8,13 +8,15 @@
 #include <cstring>
 #include <fstream>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/EnsureMimetype.h"
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/ScanPackage.h"
 #include "engine/StreamEnd.h"
+#include "support/RecordingHost.h"
+#include "support/RepairRoad.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -51,10 +53,9 @@ class RepairRoad : public ::testing::Test {
         table.clear();
         host.lines.clear();
         std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::atomic<int> running{1};
-        EXPECT_TRUE(ScanPackage(package, table, running, host));
-        return ExtractEntries(folder, package, table, host);
+        const auto summary = ScanAndExtractInto(package, folder, table, host);
+        EXPECT_TRUE(summary.has_value());
+        return summary.value_or(ExtractSummary{});
     }
     std::string Body() const { return ReadFile(folder / "content.xml"); }
     bool LoggedPartial() const {

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <functional>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/Latin1.h"
 #include "engine/ScanPackage.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -71,20 +71,6 @@ Row RowOf(ZipBuilder& zip, std::size_t index, const Member& m, bool crcKnown = t
     std::replace(name.begin(), name.end(), '/', '\\');
     return {name, static_cast<std::uint32_t>(stored.size()),
             static_cast<std::uint32_t>(m.data.size()), zip.DataOffset(index), crcKnown};
-}
-
-// How many bytes a piece of raw deflate data inflates to before it runs out or breaks.
-std::uint32_t InflatedLength(Bytes input) {
-    z_stream s{};
-    inflateInit2(&s, -15);
-    Bytes out(1 << 16);
-    s.next_in = input.data();
-    s.avail_in = static_cast<uInt>(input.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    inflate(&s, Z_NO_FLUSH);
-    inflateEnd(&s);
-    return static_cast<std::uint32_t>(s.total_out);
 }
 
 // A header whose signature starts at `offset`, preceded by junk.
@@ -405,7 +391,7 @@ const std::vector<ScanCase>& Cases() {
              // Cut the file inside the stream: nothing after it.
              zip.TruncateTo(zip.DataOffset(0) + 5);
              const Bytes stream = ZipBuilder::StoredBytes(m);
-             Row row{"content.xml", 5, InflatedLength(Bytes(stream.begin(), stream.begin() + 5)),
+             Row row{"content.xml", 5, static_cast<std::uint32_t>(InflatedLength(stream.data(), 5)),
                      zip.DataOffset(0), false, true};
              rows.push_back(row);
          }},
@@ -525,7 +511,7 @@ TEST_F(ScanPackageTest, FileThatCannotBeOpenedShowsTheSystemTextAndNoLine) {
     };
     const Case cases[] = {
         {dir / "missing.odf", "No such file or directory"},
-        {dir.Path(), "Is a directory"},
+        {dir.path(), "Is a directory"},
         {locked, "The process cannot access the file because it is being used by another process."},
     };
     for (const Case& c : cases) {

@@ -4,33 +4,23 @@
 
 #include <cstdlib>
 
-#include "EngineTestSupport.h"
 #include "engine/RepairWorkspace.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {
 
 class WorkspaceTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        old_ = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-        ::setenv("TMPDIR", dir.Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (old_.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        }
-    }
     TempDir dir;
 
   private:
-    std::string old_;
+    ScopedEnv tmpdir_{"TMPDIR", dir.path().c_str()};
 };
 
 TEST_F(WorkspaceTest, RootAndPerFileFolderNames) {
-    EXPECT_EQ(TempFolder(), dir.Path());
+    EXPECT_EQ(TempFolder(), dir.path());
     EXPECT_EQ(GetWorkspaceRoot(), dir / "VivUvud");
     EXPECT_FALSE(std::filesystem::exists(dir / "VivUvud")) << "asking creates nothing";
     EXPECT_EQ(PerFileFolderName("/d/docs/formula.odf", 0), "formula.odf0");
@@ -149,7 +139,7 @@ TEST_P(RootSquatted, PassGetsAPrivateRootAndNeverWritesThroughTheName) {
     EXPECT_EQ(error, 0);
     EXPECT_EQ(root != designed, c.fallback) << root;
     EXPECT_TRUE(IsPrivateFolder(root)) << root;
-    EXPECT_EQ(root.parent_path(), dir.Path()) << "the fallback sits beside the designed name";
+    EXPECT_EQ(root.parent_path(), dir.path()) << "the fallback sits beside the designed name";
     EXPECT_EQ(CurrentWorkspaceRoot(designed), root) << "the view wipes what the pass filled";
     ASSERT_TRUE(CreatePerFileFolder(root, "a.odf0", error));
     EXPECT_TRUE(IsPrivateFolder(root / "a.odf0"));

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <ctime>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/ArchiveWriter.h"
 #include "engine/WritePackage.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -22,16 +20,7 @@ std::uint32_t U32(const std::string& b, std::size_t at) {
 }
 
 std::string Inflate(const std::string& stream, std::size_t size) {
-    std::string out(size, '\0');
-    z_stream s{};
-    inflateInit2(&s, -15);
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
-    s.avail_in = static_cast<uInt>(stream.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&s, Z_FINISH);
-    inflateEnd(&s);
-    return result == Z_STREAM_END && s.total_out == size ? out : "<inflate failed>";
+    return RawInflate(stream, size).value_or("<inflate failed>");
 }
 
 // What the test knows about one member it put in the folder.
@@ -101,9 +90,7 @@ TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
         const Source& s = sources[i];
         SCOPED_TRACE(s.storedName);
         const struct stat& info = stats[i];
-        const std::uint32_t crc =
-            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.content.data()),
-                                             static_cast<uInt>(s.content.size())));
+        const std::uint32_t crc = Crc32(s.content);
         headerOffsets.push_back(at);
         ASSERT_EQ(U32(zip, at), 0x04034B50u);
         EXPECT_EQ(U16(zip, at + 4), 20u);
@@ -191,17 +178,13 @@ TEST_F(WriterTest, ExistingDestinationIsReplacedOnlyByAWholePackage) {
     Put({"x.gz", "x.gz", PseudoText(300000), 0});
     WriteFile(out, "older package");
     // A file size limit makes writing fail half-way, as a full disk would.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 200000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = WritePackage(src, out);
-    ::setrlimit(RLIMIT_FSIZE, &old);
+    const bool written = [&] {
+        const FileSizeLimit limit(200000);
+        return WritePackage(src, out);
+    }();
     EXPECT_FALSE(written);
     EXPECT_EQ(ReadFile(out), "older package");
-    EXPECT_EQ(FilesBelow(dir.Path()),
+    EXPECT_EQ(FilesBelow(dir.path()),
               (std::vector<std::string>{"MENDED_a.odf", "a.odf0/content.xml", "a.odf0/x.gz"}));
 
     ASSERT_TRUE(WritePackage(src, out));

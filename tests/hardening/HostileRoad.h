@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "ZipBuilder.h"
 #include "engine/EntryTable.h"
+#include "support/RecordingHost.h"
+#include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 
@@ -19,7 +20,6 @@ namespace qff::test {
 class HostileRoad {
   public:
     HostileRoad();
-    ~HostileRoad();
     HostileRoad(const HostileRoad&) = delete;
     HostileRoad& operator=(const HostileRoad&) = delete;
 
@@ -38,7 +38,7 @@ class HostileRoad {
     // Files of the per-file folder (relative, "/" separated) with their bytes.
     std::map<std::string, std::string> FolderFiles() const;
 
-    const std::filesystem::path& Temp() const { return dir_.Path(); }
+    const std::filesystem::path& Temp() const { return dir_.path(); }
     const std::filesystem::path& Package() const { return package_; }
     const std::filesystem::path& Folder() const { return folder_; }
     const std::filesystem::path& Output() const { return output_; }
@@ -46,12 +46,10 @@ class HostileRoad {
 
     RecordingHost host;
     EntryTable table;
-    std::atomic<int> running{1};
 
   private:
     TempDir dir_;
-    std::string savedTmpdir_;
-    bool hadTmpdir_ = false;
+    ScopedEnv tmpdir_;
     std::filesystem::path package_, root_, folder_, output_;
 };
 

@@ -12,14 +12,6 @@
 namespace qff::test {
 namespace {
 
-Member Stored(const std::string& name, const std::string& data) {
-    Member member;
-    member.name = name;
-    member.data = ToBytes(data);
-    member.deflate = false;
-    return member;
-}
-
 // The road's package and folder agree, nothing strayed, and the body is usable.
 void ExpectSoundEnd(HostileRoad& road) {
     EXPECT_TRUE(road.Strays().empty()) << road.Strays().front();
@@ -39,8 +31,8 @@ void ExpectSoundEnd(HostileRoad& road) {
 TEST(HostileShapes, LongestPossibleNameInOneComponentIsLeftOut) {
     HostileRoad road;
     ZipBuilder zip;
-    zip.Add(Stored(std::string(65535, 'n'), "long"));
-    zip.Add(Stored("after.txt", "after"));
+    zip.Add(TextMember(std::string(65535, 'n'), "long", false));
+    zip.Add(TextMember("after.txt", "after", false));
     road.Repair(zip);
     ASSERT_EQ(road.table.size(), 2u);
     EXPECT_EQ(road.table[0].name.size(), 65535u);
@@ -58,8 +50,8 @@ TEST(HostileShapes, LongestPossibleNameOfFoldersShowsOneNoticeAtMost) {
         deep += "d/";
     }
     deep += "f";
-    zip.Add(Stored(deep, "deep"));
-    zip.Add(Stored("after.txt", "after"));
+    zip.Add(TextMember(deep, "deep", false));
+    zip.Add(TextMember("after.txt", "after", false));
     road.Repair(zip);
     // The folders run into the system's path limit; that is worth one notice, not
     // one per folder that can no longer be made.
@@ -73,8 +65,8 @@ TEST(HostileShapes, HeaderInTheLast29BytesIsReadAsFarAsItGoes) {
         SCOPED_TRACE(keep);
         HostileRoad road;
         ZipBuilder zip;
-        zip.Add(Stored("first.txt", "first"));
-        Member last = Stored("z", std::string(40, 'z'));
+        zip.Add(TextMember("first.txt", "first", false));
+        Member last = TextMember("z", std::string(40, 'z'), false);
         const std::size_t at = zip.Size();
         zip.Add(last);
         zip.TruncateTo(at + keep);
@@ -93,14 +85,14 @@ TEST(HostileShapes, OverlappingMembersNeverGiveBytesTheirCrcDoesNotVouchFor) {
     // of the others.
     const std::string inner = "inner member bytes";
     ZipBuilder innerZip;
-    innerZip.Add(Stored("inner.txt", inner));
+    innerZip.Add(TextMember("inner.txt", inner, false));
     const std::string innerBytes = ToString(innerZip.Data());
-    zip.Add(Stored("outer.txt", "outer:" + innerBytes));
-    Member liar = Stored("liar.txt", "short");
+    zip.Add(TextMember("outer.txt", "outer:" + innerBytes, false));
+    Member liar = TextMember("liar.txt", "short", false);
     liar.compressedSize = 5000;
     liar.uncompressedSize = 5000;
     zip.Add(liar);
-    zip.Add(Stored("tail.txt", "tail"));
+    zip.Add(TextMember("tail.txt", "tail", false));
     road.Repair(zip);
     const auto files = road.FolderFiles();
     EXPECT_EQ(files.at("outer.txt"), "outer:" + innerBytes);
@@ -116,7 +108,7 @@ TEST(HostileShapes, DescriptorsPointingBackDoNotMakeTheScanLoop) {
     // Thousands of members that defer their sizes, each followed by a descriptor
     // whose sizes lead back before it or are absurd: every position is examined once.
     for (int i = 0; i < 20000; ++i) {
-        Member m = Stored("loop" + std::to_string(i % 7), "x");
+        Member m = TextMember("loop" + std::to_string(i % 7), "x", false);
         m.deflate = true;
         m.compressedSize = 0;
         m.uncompressedSize = 0;
@@ -124,7 +116,7 @@ TEST(HostileShapes, DescriptorsPointingBackDoNotMakeTheScanLoop) {
         zip.Add(m);
         zip.Descriptor(0, i % 2 == 0 ? 0 : 0xFFFFFFF0u, 0xFFFFFFFFu);
     }
-    zip.Add(Stored("end.txt", "end"));
+    zip.Add(TextMember("end.txt", "end", false));
     const auto start = std::chrono::steady_clock::now();
     road.Repair(zip);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));

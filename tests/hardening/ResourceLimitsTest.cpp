@@ -74,25 +74,6 @@ std::uint64_t SixteenMiB(const fs::path&) {
     return 16 * kMiB;
 }
 
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 void ExpectBombLeftOutAndReported(HostileRoad& road) {
     const auto files = road.FolderFiles();
     EXPECT_EQ(files.count("Pictures/bomb.bin"), 0u);
@@ -183,7 +164,7 @@ TEST_P(WriterLimits, AreRefusedWithASentenceAndNoPackage) {
     EXPECT_EQ(writer.Refusal(), c.refusal);
     EXPECT_EQ(writer.Close(), ZipResult::kTooLarge);
     EXPECT_EQ(ReadFile(destination), "earlier package");
-    EXPECT_EQ(FilesBelow(dir.Path()).size(), c.files.size() + 1) << "no hidden file left";
+    EXPECT_EQ(FilesBelow(dir.path()).size(), c.files.size() + 1) << "no hidden file left";
 }
 
 const LimitCase kLimits[] = {

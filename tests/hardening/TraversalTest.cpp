@@ -9,15 +9,6 @@
 namespace qff::test {
 namespace {
 
-// A stored member with these bytes.
-Member Stored(const std::string& name, const std::string& data) {
-    Member member;
-    member.name = name;
-    member.data = ToBytes(data);
-    member.deflate = false;
-    return member;
-}
-
 struct NameCase {
     const char* label;
     std::string stored;    // the name bytes in the local header
@@ -30,7 +21,7 @@ TEST_P(Traversal, StaysInsideTheFolderAndReadsBack) {
     const NameCase& c = GetParam();
     HostileRoad road;
     ZipBuilder zip;
-    zip.Add(Stored(c.stored, "HOSTILE"));
+    zip.Add(TextMember(c.stored, "HOSTILE", false));
     road.Repair(zip);
 
     EXPECT_TRUE(road.Strays().empty()) << road.Strays().front();
@@ -87,10 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Names, Traversal, ::testing::ValuesIn(kNames),
 TEST(CaseOnlyNames, AreKeptApartAndEachIsPacked) {
     HostileRoad road;
     ZipBuilder zip;
-    zip.Add(Stored("Pictures/A.png", "one"));
-    zip.Add(Stored("pictures/a.png", "two"));
-    zip.Add(Stored("PICTURES\\A.PNG", "three"));
-    zip.Add(Stored("Content.xml", "short"));
+    zip.Add(TextMember("Pictures/A.png", "one", false));
+    zip.Add(TextMember("pictures/a.png", "two", false));
+    zip.Add(TextMember("PICTURES\\A.PNG", "three", false));
+    zip.Add(TextMember("Content.xml", "short", false));
     road.Repair(zip);
 
     auto files = road.FolderFiles();

@@ -1,24 +1,17 @@
-// Test entry point: a GUI application on the offscreen platform (unless a display is
-// set) with the renderer's font faces pinned to the Liberation and DejaVu packages, so
-// that measured widths are the same on every machine.
+// Test entry point: the common GUI test start-up and a GUI application with the
+// renderer's font faces pinned to the Liberation and DejaVu packages, so that measured
+// widths are the same on every machine.
 #include <gtest/gtest.h>
-#include <QDir>
-#include <QFont>
+
 #include <QGuiApplication>
-#include <QTemporaryDir>
-#include <cstdlib>
 
 #include "HtmlTestSupport.h"
+#include "support/GuiTestStart.h"
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir runtimeDir;
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr && runtimeDir.isValid()) {
-        QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                     QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    const qff::test::GuiTestStart start;
+    if (!start.Ready()) {
+        return 2;
     }
     QGuiApplication app(argc, argv);
     qff::test::PinTestFonts();

@@ -91,7 +91,7 @@ JobScenario::JobScenario() {
 std::map<std::string, std::string> JobScenario::MembersOf(const std::string& path) const {
     std::map<std::string, std::string> members;
     for (const Member& m : made_.at(path)) {
-        members[m.name] = m.data;
+        members[m.name] = ToString(m.data);
     }
     return members;
 }

@@ -345,27 +345,6 @@ TEST(SaveJob, MemberNameTooLongIsLoggedAndTheRestSaved) {
     EXPECT_EQ(*saved, wanted);
 }
 
-// Lowers the largest file this process may write, so that the writer fails half way
-// as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 enum class WriteFault { OutputNameIsAFolder, DiskFullHalfWay, WorkingFolderGone };
 
 const char* FaultName(WriteFault fault) {

@@ -23,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 class FileListWindow : public WindowTest {
   protected:
     void SetUp() override {

@@ -21,10 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString Q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 class Passes : public WindowTest {
   protected:
     void SetUp() override {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,29 +28,8 @@ class RecordingHost : public EngineHost {
 
     std::vector<Line> lines;
     std::vector<std::string> notices;
-    std::vector<unsigned> styles;
     std::vector<std::string> progress;
+    std::vector<unsigned> styles;
 };
-
-// A fresh folder below the system temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-// Relative paths of every file below folder, "/" separated, sorted.
-std::vector<std::string> FilesBelow(const std::filesystem::path& folder);
-// Runs a shell command, returns its exit status and fills output with what it printed.
-int RunCommand(const std::string& command, std::string* output = nullptr);
 
 }  // namespace qff::test
