@@ -98,9 +98,9 @@ qintptr CTarnixListCtrl::GetItemData(int index) const {
     return item ? item->data(0, kDataRole).value<qintptr>() : 0;
 }
 
-void CTarnixListCtrl::SetItemData(int index, qintptr data) {
+void CTarnixListCtrl::SetItemData(int index, qintptr value) {
     if (QTreeWidgetItem* item = Item(index)) {
-        item->setData(0, kDataRole, QVariant::fromValue<qintptr>(data));
+        item->setData(0, kDataRole, QVariant::fromValue<qintptr>(value));
     }
 }
 

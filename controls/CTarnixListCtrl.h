@@ -38,7 +38,7 @@ class CTarnixListCtrl : public QTreeWidget {
     int GetItemImage(int index) const;  // -1 for a bad index
     void SetItemImage(int index, int image);
     qintptr GetItemData(int index) const;  // 0 for a bad index
-    void SetItemData(int index, qintptr data);
+    void SetItemData(int index, qintptr value);
 
     // Selected rows in ascending order.
     QList<int> GetSelectedItems() const;

@@ -27,7 +27,7 @@ int ShowOnThisThread(QWidget* owner, const QString& text, std::uint32_t style) {
     MessageBoxParams params;
     InitMessageBoxParams(params);
     params.caption = QString::fromUtf8(version::kProduct);
-    params.windowArea.backgroundEffect = 12;  // vbump
+    params.windowArea.backgroundEffect = FillEffect::VBump;
     params.windowArea.startColour = MakeColorRef(253, 236, 81);
     params.windowArea.midColour = MakeColorRef(254, 243, 169);
     params.windowArea.endColour = MakeColorRef(253, 236, 81);

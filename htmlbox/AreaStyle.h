@@ -1,6 +1,7 @@
 #pragma once
 
 #include "htmlbox/ColorRef.h"
+#include "htmlbox/ImageEffects.h"
 #include "htmlbox/MessageBoxText.h"
 
 namespace qff {
@@ -11,7 +12,7 @@ struct AreaStyle {
     int separatorStyle = 0;  // 0 none, 1 etched line, 2 black line, 3 white line
     int separatorAlign = 0;  // 0 text at the left, 1 at the right, 2 centred
     MessageBoxText separatorText;
-    int backgroundEffect = -1;  // -1 plain button face, else a CPPDrawManager fill effect
+    FillEffect backgroundEffect = FillEffect::None;  // None: the plain button face
     ColorRef startColour = 0;
     ColorRef midColour = 0;
     ColorRef endColour = 0;

@@ -68,7 +68,7 @@ void CPPMessageBoxTemplate::BuildControlsAndSize() {
     // Button band.
     const AreaStyle& control = params_.controlArea;
     buttonBand_ = kButtonBandMargin;
-    if (control.backgroundEffect >= 0 || control.separatorStyle != 0) {
+    if (control.backgroundEffect != FillEffect::None || control.separatorStyle != 0) {
         buttonBand_ = 2 * kButtonBandMargin;
         width = std::max(width, TextWidth(Resolve(control.separatorText)) + 2 * kSeparatorGap);
     }

@@ -53,12 +53,12 @@ void CPPMessageBoxTemplate::FillBand(QPainter& p, const QRect& rect, const AreaS
     if (rect.isEmpty()) {
         return;
     }
-    if (area.backgroundEffect < 0) {
+    if (area.backgroundEffect == FillEffect::None) {
         p.fillRect(rect, PaletteColour(QPalette::Button));
         return;
     }
-    drawManager_.FillArea(&p, rect, static_cast<FillEffect>(area.backgroundEffect),
-                          area.startColour, area.midColour, area.endColour, 0);
+    drawManager_.FillArea(&p, rect, area.backgroundEffect, area.startColour, area.midColour,
+                          area.endColour, 0);
 }
 
 void CPPMessageBoxTemplate::DrawSeparator(QPainter& p, const AreaStyle& area, int left, int right,
@@ -128,13 +128,13 @@ void CPPMessageBoxTemplate::RenderBackground() {
 
     if (headerBand_ != 0) {
         const QRect header(0, 0, width_, headerBand_);
-        if (params_.headerArea.backgroundEffect >= 0) {
+        if (params_.headerArea.backgroundEffect != FillEffect::None) {
             FillBand(p, header, params_.headerArea);
         }
         DrawSeparator(p, params_.headerArea, 0, width_, headerBand_ - 2);
     }
     const int buttonTop = headerBand_ + messageBand_;
-    if (params_.controlArea.backgroundEffect >= 0) {
+    if (params_.controlArea.backgroundEffect != FillEffect::None) {
         FillBand(p, QRect(0, buttonTop, width_, buttonBand_), params_.controlArea);
     }
     DrawSeparator(p, params_.controlArea, 0, width_, buttonTop);

@@ -91,7 +91,7 @@ const LockSquatCase kLockSquats[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Squat, LockCannotBeTaken, ::testing::ValuesIn(kLockSquats),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(SingleInstance, DefaultLockIsThisUsersOwn) {
     TempDir dir;

@@ -72,7 +72,7 @@ const ModeCase kModes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Umask, OutputMode, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace qff::test

@@ -162,7 +162,7 @@ const SquatCase kSquats[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Name, RootSquatted, ::testing::ValuesIn(kSquats),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(WorkspaceTest, RootSwappedForALinkAfterTheCheckGetsNoPerFileFolder) {
     const auto designed = dir / "VivUvud";

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Saving of .odf file(s) completed....\n Click exit to end the application or \n"
                  "Select new .odf file(s) to repair....",
                  {"odf file(s)"}}),
-    [](const ::testing::TestParamInfo<HintCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HintCase>& test) { return std::string(test.param.name); });
 
 TEST(HintBox, NextHintDropsTheBoldOfThePreviousOne) {
     HintBox box;

@@ -144,7 +144,7 @@ TEST_P(LyingShapes, EndWithASoundPackageAndAWellFormedOrDefaultBody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LyingShapes, ::testing::Range<std::size_t>(0, Shapes().size()),
-                         [](const auto& info) { return std::string(Shapes()[info.param].label); });
+                         [](const auto& test) { return std::string(Shapes()[test.param].label); });
 
 // What the shapes above must keep, beyond being sound.
 TEST(LyingShapesKeep, WhatSurvivedOfEachShape) {

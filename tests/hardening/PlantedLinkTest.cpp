@@ -110,7 +110,7 @@ const LinkCase kLinks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Where, PlantedLink, ::testing::ValuesIn(kLinks),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace qff::test

@@ -183,7 +183,7 @@ const LimitCase kLimits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Limits, WriterLimits, ::testing::ValuesIn(kLimits),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(WriterLimits, AFileOf4GiBIsRefusedBeforeItIsRead) {
     TempDir dir;

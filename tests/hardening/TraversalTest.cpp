@@ -73,7 +73,7 @@ const NameCase kNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, Traversal, ::testing::ValuesIn(kNames),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(CaseOnlyNames, AreKeptApartAndEachIsPacked) {
     HostileRoad road;

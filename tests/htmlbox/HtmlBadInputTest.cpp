@@ -80,7 +80,7 @@ TEST_P(BadInput, MeasuresAndDrawsWithinBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Markup, BadInput, ::testing::ValuesIn(BadCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BadInput, TooDeepStyleTagsAreIgnoredAndTheStyleRecovers) {
     CPPHtmlDrawer drawer;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         SumCase{"WideTabs", "<a href=x>link</a>" + Repeat("<t=1000>", 22000) + "end", true},
         SumCase{"WideRules", "<a href=x>link</a>" + Repeat("<hr width=100000px>", 22000), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RunningSums, TallCellContentSaturatesAndTheTableKeepsItsBound) {
     CPPHtmlDrawer drawer;

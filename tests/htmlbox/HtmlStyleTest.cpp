@@ -128,7 +128,7 @@ const StyleCase kStyleCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Markup, DrawsLikeRuns, ::testing::ValuesIn(kStyleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Styles, DisabledDrawerUsesTheDisabledColourForEveryText) {
     EXPECT_EQ(DrawMarkup(QStringLiteral("<font color=red>x</font> <code>y</code>"), false),

@@ -70,7 +70,7 @@ const SizeCase kPlainCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Markup, MeasuredAsPlainText, ::testing::ValuesIn(kPlainCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MeasureHtml, NothingToShowMeasuresOneByOneAndDrawsNothing) {
     for (const char* html : {"", "<b></b>", "<font color=red></font>", "\r"}) {

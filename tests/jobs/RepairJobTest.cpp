@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    -1,
                    {F, R, R, R, F, R},
                    {0, 0, 1, 2, 3, 4, 5, 6, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(RepairJob, StartAndEndSwitchControlsLikeTheView) {
     JobScenario s;
@@ -254,8 +254,8 @@ TEST_P(RootSwappedForALink, SalvageStaysInAPrivateFolder) {
 
 INSTANTIATE_TEST_SUITE_P(When, RootSwappedForALink,
                          ::testing::Values(Swap::kBetweenPasses, Swap::kDuringTheScan),
-                         [](const auto& info) {
-                             return std::string(info.param == Swap::kBetweenPasses
+                         [](const auto& test) {
+                             return std::string(test.param == Swap::kBetweenPasses
                                                     ? "BetweenPasses"
                                                     : "BetweenRootCheckAndPerFileFolder");
                          });
@@ -336,8 +336,8 @@ TEST_P(SpecialFileListed, FailsAtOnceInsteadOfHangingThePass) {
 
 INSTANTIATE_TEST_SUITE_P(Kind, SpecialFileListed,
                          ::testing::Values(Special::kNamedPipe, Special::kSocket, Special::kDevice),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& test) {
+                             switch (test.param) {
                                  case Special::kNamedPipe:
                                      return std::string("NamedPipe");
                                  case Special::kSocket:

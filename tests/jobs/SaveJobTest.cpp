@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {W, W, U},
                  {0, 0, 1, 2, 3, 3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class FinalNotice : public ::testing::TestWithParam<FolderCase> {};
 
@@ -221,7 +221,7 @@ TEST_P(FinalNotice, LinksExactlyTheFolderAndShowsItAsTyped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, FinalNotice, ::testing::ValuesIn(FolderCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SaveJob, StartAndEndSwitchControlsLikeTheView) {
     JobScenario s;
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite,
                          ::testing::Values(WriteFault::OutputNameIsAFolder,
                                            WriteFault::DiskFullHalfWay,
                                            WriteFault::WorkingFolderGone),
-                         [](const auto& info) { return std::string(FaultName(info.param)); });
+                         [](const auto& test) { return std::string(FaultName(test.param)); });
 
 }  // namespace
 }  // namespace qff::test

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A set beyond 9 has no buttons; a box must still be closable.
         SetCase{"UnknownSetFallsBackToOk", 0xA, {IDOK}, true},
         SetCase{"UnknownSetWithOnlyHelpStillGetsOk", 0xA | MB_HELP, {IDOK, IDHELP}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 struct CustomCase {
     const char* name;
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         CustomCase{"CarriageReturnsRemoved", "A\r\nB\r\n", {23, 24}, {"A", "B"}},
         CustomCase{"FifthPieceIgnored", "1\n2\n3\n4\n5", {23, 24, 25, 26}, {"1", "2", "3", "4"}},
         CustomCase{"OnlyEmptyPiecesGiveOk", "\n\n", {IDOK}, {"OK"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MessageBoxButtons, CustomButtonsNeverAllowCancel) {
     MessageBoxParams params = Params(MB_OK);

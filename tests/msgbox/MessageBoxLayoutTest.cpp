@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"MoreWidensButDoesNotHeighten", [](MessageBoxParams& p) { p.moreText = "More"; },
                  0, 68, 11, 48, 628},
         SizeCase{"ShadedButtonBand",
-                 [](MessageBoxParams& p) { p.controlArea.backgroundEffect = 0; }, 0, 68, 22, 0,
-                 328},
+                 [](MessageBoxParams& p) { p.controlArea.backgroundEffect = FillEffect::Solid; }, 0,
+                 68, 22, 0, 328},
         SizeCase{"SeparatedButtonBand",
                  [](MessageBoxParams& p) { p.controlArea.separatorStyle = 1; }, 0, 68, 22, 0, 328},
         SizeCase{"CheckBoxAddsARow", [](MessageBoxParams& p) { p.style |= MBX_DONT_SHOW_AGAIN; }, 0,
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                  11 + 11 + 80},
         SizeCase{"RightAlignedTextIsWrapped", [](MessageBoxParams& p) { p.style |= MB_RIGHT; }, 0,
                  68, 11, 0, 328}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BoxLayout, ButtonWidthFollowsTheWidestCaption) {
     MessageBoxParams params = BaseParams();
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Align, ButtonPlacementTest,
                          ::testing::Values(PlacementCase{"Left", 0, 21, 102},
                                            PlacementCase{"Right", 1, 156, 237},
                                            PlacementCase{"Centred", 2, 88, 169}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BoxLayout, CheckBoxAboveOrBelowTheButtons) {
     for (const bool below : {false, true}) {

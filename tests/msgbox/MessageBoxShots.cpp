@@ -99,13 +99,13 @@ int main(int argc, char** argv) {
     params.caption = QStringLiteral("Quillmark Formula Fixer");
     params.headerHeight = 40;
     params.headerText = QStringLiteral("<h2>Repair finished</h2>");
-    params.headerArea.backgroundEffect = 2;
+    params.headerArea.backgroundEffect = qff::FillEffect::VGradient;
     params.headerArea.startColour = qff::MakeColorRef(255, 255, 255);
     params.headerArea.endColour = qff::MakeColorRef(220, 230, 245);
     params.headerArea.separatorStyle = 1;
     params.text = QStringLiteral("Three files were repaired, <b>one</b> could not be read.");
     params.style = qff::MB_YESNOCANCEL | qff::MB_ICONQUESTION | qff::MBX_DONT_SHOW_AGAIN;
-    params.windowArea.backgroundEffect = 12;
+    params.windowArea.backgroundEffect = qff::FillEffect::VBump;
     params.windowArea.startColour = qff::MakeColorRef(253, 236, 81);
     params.windowArea.midColour = qff::MakeColorRef(254, 243, 169);
     params.windowArea.endColour = qff::MakeColorRef(253, 236, 81);

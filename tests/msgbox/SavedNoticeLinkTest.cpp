@@ -109,7 +109,7 @@ TEST_P(SavedNotice, ShowsTheFolderAndOpensExactlyIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SavedNotice, ::testing::ValuesIn(test::FolderCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace qff

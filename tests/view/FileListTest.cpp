@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"/d/<b>&.odf"},
                       {"/d/&lt;B>&<>.odf already exist in the list."}},
         DuplicateCase{"NoneListed", {}, {"/e/a.odf", "/e/b.odf"}, {"/e/a.odf", "/e/b.odf"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The window shows the wait cursor while the dialog is up and until the last duplicate
 // notice is answered; it is gone afterwards, also after a cancelled dialog.
