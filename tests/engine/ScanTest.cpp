@@ -215,7 +215,10 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"HeaderOverlappingFourDataBytesIsNotFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // The CRC is that of the data as it ends up, header bytes and all: the
+             // member is sound, so its data is jumped over.
              Member first = TextMember("a.bin", "0123456789", false);
+             first.crc = Crc32(std::string("012345PK\3\4", 10));
              zip.Add(first);
              rows.push_back(RowOf(zip, 0, first));
              zip.TruncateTo(zip.Size() - 4);
