@@ -253,6 +253,8 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     const std::uint64_t afterName = start + zip::kLocalHeaderSize + nameLength;
 
     bool descriptorMissing = false;
+    // The CRC of the first descriptor after the data when its size does not fit.
+    std::optional<std::uint32_t> unfittedCrc;
     if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == zip::kDeflated &&
         afterName < reader.Length()) {
         // Sizes written after the data: take them from the first data descriptor
@@ -274,6 +276,9 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
             entry.uncompressedSize = (*descriptor)[2];
         } else {
             descriptorMissing = true;
+            if (descriptor) {
+                unfittedCrc = (*descriptor)[0];
+            }
         }
     }
 
@@ -286,6 +291,14 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     if (method == zip::kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
         const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         resume = SizeFromStream(reader, entry, end);
+        if (resume && !entry.crcKnown && unfittedCrc) {
+            // No descriptor right after the stream: the one after the data is the only
+            // one the member has. Its size lied (or the damage that hid the member's
+            // own descriptor lies inside the stream); its CRC still tells whether what
+            // the stream gives is whole.
+            entry.crc32 = *unfittedCrc;
+            entry.crcKnown = true;
+        }
         if (!resume && !pastEnd) {
             // The stream breaks or runs into the end of the file: what came before
             // the break is all there is. Extraction salvages nothing of such a
