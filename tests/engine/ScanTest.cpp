@@ -648,10 +648,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ScanTableTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, Cases().size()),
                                             ::testing::Values(0, 31, 1),
                                             ::testing::Values(16, 37, kScanBufferSize)),
-                         [](const auto& info) {
-                             return Cases()[std::get<0>(info.param)].label + "_read" +
-                                    std::to_string(std::get<1>(info.param)) + "_buf" +
-                                    std::to_string(std::get<2>(info.param));
+                         [](const auto& test) {
+                             return Cases()[std::get<0>(test.param)].label + "_read" +
+                                    std::to_string(std::get<1>(test.param)) + "_buf" +
+                                    std::to_string(std::get<2>(test.param));
                          });
 
 TEST(ScanPositions, HeaderAtEveryPositionIsFound) {
