@@ -142,6 +142,52 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
     return MemberOutcome::kWritten;
 }
 
+// Inflates the member's stream from its first data byte to the stream's own end,
+// reading on past the compressed size when the stream goes on (up to the end of the
+// package, length bytes), into output, at most mostOutput bytes. For a member whose
+// size fields lied: kWritten only when the stream ends and what it gave matches the
+// recorded CRC-32.
+MemberOutcome InflateToStreamEnd(int package, std::uint64_t length, const RecoveredEntry& entry,
+                                 std::uint64_t mostOutput, AtomicFile& output) {
+    std::uint64_t next = entry.dataOffset;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    MemberOutcome failure = MemberOutcome::kWritten;
+    const auto input = [&](unsigned char* buffer, std::size_t capacity) {
+        if (next >= length) {
+            return kNoMoreInput;
+        }
+        const auto take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(capacity, length - next));
+        const std::size_t got = ReadFullAt(package, next, buffer, take);
+        if (got == 0) {
+            return kNoMoreInput;  // the package ends here after all
+        }
+        next += got;
+        return got;
+    };
+    const auto write = [&](const unsigned char* data, std::size_t count) {
+        if (count == 0) {
+            return true;
+        }
+        crc = crc32(crc, data, static_cast<uInt>(count));
+        if (!output.Write(data, count)) {
+            failure =
+                IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
+            return false;
+        }
+        return true;
+    };
+    const InflateOutcome inflated =
+        InflateRaw(input, write, InflateLimits{kPiece, kCopyBlock, mostOutput});
+    if (failure != MemberOutcome::kWritten) {
+        return failure;
+    }
+    if (inflated.stop != InflateStop::kEnded) {
+        return MemberOutcome::kStreamDamaged;
+    }
+    return crc == entry.crc32 ? MemberOutcome::kWritten : MemberOutcome::kCrcMismatch;
+}
+
 // Members that office suites parse as text: one that fails its CRC is garbled
 // somewhere, and a garbled one makes them refuse the whole package.
 bool IsParsedMember(const std::filesystem::path& output) {
@@ -208,7 +254,37 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
     if (!file.Open(output)) {
         return MemberOutcome::kOutputFailed;
     }
-    const MemberOutcome outcome = InflateMember(temp.Fd(), entry, file);
+    MemberOutcome outcome = InflateMember(temp.Fd(), entry, file);
+    if (!copied && entry.crcKnown &&
+        (outcome == MemberOutcome::kCrcMismatch || outcome == MemberOutcome::kStreamDamaged)) {
+        // A size may have lied while the stream is whole: a stream that gives more or
+        // less than the uncompressed size, or runs on past the compressed size, is
+        // followed to its own end and kept when its CRC matches.
+        file.Discard();
+        if (!file.Open(output)) {
+            return MemberOutcome::kOutputFailed;
+        }
+        const std::uint64_t most =
+            std::min({std::uint64_t{UINT32_MAX}, FreeSpace(output.parent_path()),
+                      (opened.length - entry.dataOffset) * kMaxInflateRatio});
+        const MemberOutcome followed =
+            InflateToStreamEnd(opened.fd.Get(), opened.length, entry, most, file);
+        if (followed == MemberOutcome::kWritten || followed == MemberOutcome::kNoSpace ||
+            followed == MemberOutcome::kOutputFailed) {
+            return followed == MemberOutcome::kWritten && !file.Commit()
+                       ? MemberOutcome::kOutputFailed
+                       : followed;
+        }
+        // Not whole after all: the first reading, as the sizes have it, stands.
+        file.Discard();
+        if (!(keepGarbled && outcome == MemberOutcome::kCrcMismatch)) {
+            return outcome;
+        }
+        if (!file.Open(output)) {
+            return MemberOutcome::kOutputFailed;
+        }
+        outcome = InflateMember(temp.Fd(), entry, file);
+    }
     if (outcome == MemberOutcome::kWritten ||
         (outcome == MemberOutcome::kCrcMismatch && keepGarbled && !copied)) {
         return file.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;

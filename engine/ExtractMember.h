@@ -27,7 +27,11 @@ enum class MemberOutcome {
 // a mismatch leaves a member that office suites parse (mimetype, .xml, .rdf) out,
 // while any other member (pictures) is kept as it came; a copy that does not match is
 // first tried once more as a deflate stream (deflated data can be as long as the
-// original). A member whose stream the scan found cut short is left out
+// original). A deflated member that fails its CRC or whose stream ends before its
+// uncompressed size or runs past its compressed size is inflated once more from its
+// data to the stream's own end, whatever the sizes say (up to the end of the package
+// and the free space), and written whole when that matches the CRC: its sizes lied,
+// not its data. A member whose stream the scan found cut short is left out
 // (kStreamDamaged). The output file appears whole or not at all: it replaces an
 // existing file (or a link, which is not followed) only once complete. What it writes
 // is bounded by the free space: a member larger than FreeSpace of its folder is

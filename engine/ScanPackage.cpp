@@ -1,5 +1,7 @@
 #include "engine/ScanPackage.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -37,6 +39,10 @@ std::string EntryName(const unsigned char* bytes, std::size_t count) {
     return name;
 }
 
+std::uint64_t Le64(const unsigned char* p) {
+    return Le32(p) | (std::uint64_t{Le32(p + 4)} << 32);
+}
+
 // Reads the signature-form data descriptor at position, if one starts there.
 std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
                                                          std::uint64_t position) {
@@ -51,14 +57,42 @@ std::optional<std::array<std::uint32_t, 3>> DescriptorAt(ScanReader& reader,
     return std::array<std::uint32_t, 3>{Le32(&bytes[4]), Le32(&bytes[8]), Le32(&bytes[12])};
 }
 
-// Whether a local header signature starts anywhere inside the count data bytes at
-// offset: only then does jumping over them risk losing a member.
-bool HeaderInside(ScanReader& reader, std::uint64_t offset, std::uint64_t count,
-                  const std::atomic<int>& jobRunning) {
-    return reader
-        .Find(offset, zip::kLocalHeaderThird, zip::kLocalHeaderFourth, zip::kLocalHeaderThird,
-              zip::kLocalHeaderFourth, jobRunning, offset + count)
-        .has_value();
+// The CRC-32 of a data descriptor right after a stream that was measured to take
+// consumed bytes and give produced bytes. A descriptor with its signature is the
+// member's own wherever its sizes went wrong. One without it (CRC, then the two sizes
+// in 4 or in 8 bytes each) is twelve or twenty bytes of anything, so it counts only
+// when both its sizes are the measured ones.
+std::optional<std::uint32_t> CrcAfterStream(ScanReader& reader, std::uint64_t streamEnd,
+                                            std::uint64_t consumed, std::uint64_t produced) {
+    std::array<unsigned char, zip::kDescriptor64Size> bytes{};
+    if (streamEnd >= reader.Length()) {
+        return std::nullopt;
+    }
+    const auto available = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytes.size(), reader.Length() - streamEnd));
+    reader.Read(streamEnd, bytes.data(), available);
+    if (available >= zip::kDescriptorSize && Le32(bytes.data()) == zip::kDescriptorSignature) {
+        return Le32(&bytes[4]);
+    }
+    if (available >= zip::kDescriptorFieldsSize && Le32(&bytes[4]) == consumed &&
+        Le32(&bytes[8]) == produced) {
+        return Le32(bytes.data());
+    }
+    if (available >= zip::kDescriptor64FieldsSize && Le64(&bytes[4]) == consumed &&
+        Le64(&bytes[12]) == produced) {
+        return Le32(bytes.data());
+    }
+    return std::nullopt;
+}
+
+// Where the first local header signature inside the count data bytes at offset
+// starts, if one does: only then does jumping over them risk losing a member.
+std::optional<std::uint64_t> HeaderInside(ScanReader& reader, std::uint64_t offset,
+                                          std::uint64_t count, const std::atomic<int>& jobRunning) {
+    const auto hit =
+        reader.Find(offset, zip::kLocalHeaderThird, zip::kLocalHeaderFourth, zip::kLocalHeaderThird,
+                    zip::kLocalHeaderFourth, jobRunning, offset + count);
+    return hit ? std::optional<std::uint64_t>(hit->position) : std::nullopt;
 }
 
 // Takes a deflated member's sizes from its own stream when the stream ended by
@@ -74,8 +108,8 @@ std::optional<std::uint64_t> SizeFromStream(ScanReader& reader, RecoveredEntry& 
     }
     entry.compressedSize = static_cast<std::uint32_t>(end.consumed);
     entry.uncompressedSize = static_cast<std::uint32_t>(end.produced);
-    if (const auto descriptor = DescriptorAt(reader, streamEnd)) {
-        entry.crc32 = (*descriptor)[0];
+    if (const auto crc = CrcAfterStream(reader, streamEnd, end.consumed, end.produced)) {
+        entry.crc32 = *crc;
         entry.crcKnown = true;
     }
     return streamEnd;
@@ -106,17 +140,100 @@ std::optional<std::uint64_t> StoredSizeFromDescriptor(ScanReader& reader, Recove
     }
 }
 
+// The CRC-32 of the count bytes at offset and of their first `head` bytes (head <=
+// count); nothing when budget cannot pay for reading them or jobRunning was cleared.
+struct StoredCrcs {
+    std::uint32_t head = 0;
+    std::uint32_t whole = 0;
+};
+
+std::optional<StoredCrcs> StoredCrcsOf(ScanReader& reader, std::uint64_t offset,
+                                       std::uint64_t count, std::uint64_t head,
+                                       const std::atomic<int>& jobRunning, MeasureBudget& budget) {
+    if (budget.input < count) {
+        return std::nullopt;
+    }
+    budget.input -= count;
+    std::vector<unsigned char> piece(std::size_t{1} << 16);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    StoredCrcs crcs;
+    crcs.head = static_cast<std::uint32_t>(crc);
+    std::uint64_t done = 0;
+    while (done < count) {
+        if (jobRunning.load(std::memory_order_relaxed) == 0) {
+            return std::nullopt;
+        }
+        // Pieces break at head, so that its CRC is taken on the way.
+        const std::uint64_t stop = done < head ? head : count;
+        const auto take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), stop - done));
+        reader.Read(offset + done, piece.data(), take);
+        crc = crc32(crc, piece.data(), static_cast<uInt>(take));
+        done += take;
+        if (done == head) {
+            crcs.head = static_cast<std::uint32_t>(crc);
+        }
+    }
+    crcs.whole = static_cast<std::uint32_t>(crc);
+    return crcs;
+}
+
+// A stored member whose claimed data holds a local header at `inside`: a package
+// inside the package, or a member whose size fields grew over the members after it.
+// Its CRC-32 decides. Claimed data that matches it (or, written with flag bit 3, ends
+// at a descriptor that says so) is the member, and the walk jumps over it as before:
+// returns nothing. Otherwise the member is cut back to what lies before that header:
+// to the data that matches its CRC, to a descriptor whose size fits its distance
+// (flag bit 3), or else to all of it, keeping the CRC that it fails. The walk then
+// resumes at its data offset, so the swallowed members are found.
+std::optional<std::uint64_t> RefitStored(ScanReader& reader, RecoveredEntry& entry,
+                                         std::uint64_t inside, const std::atomic<int>& jobRunning,
+                                         MeasureBudget& budget) {
+    const std::uint64_t head = inside - entry.dataOffset;
+    if (entry.crcKnown) {
+        const auto crcs =
+            StoredCrcsOf(reader, entry.dataOffset, entry.compressedSize, head, jobRunning, budget);
+        if (!crcs || crcs->whole == entry.crc32) {
+            return std::nullopt;
+        }
+        if (head != 0 && crcs->head == entry.crc32) {
+            entry.compressedSize = static_cast<std::uint32_t>(head);
+            entry.uncompressedSize = static_cast<std::uint32_t>(head);
+            return inside;
+        }
+    } else {
+        const std::uint64_t claimedEnd = entry.dataOffset + entry.compressedSize;
+        const auto descriptor = DescriptorAt(reader, claimedEnd);
+        if (descriptor && (*descriptor)[1] == entry.compressedSize) {
+            entry.crc32 = (*descriptor)[0];
+            entry.crcKnown = true;
+            return std::nullopt;
+        }
+        RecoveredEntry fitted = entry;
+        if (const auto end = StoredSizeFromDescriptor(reader, fitted, jobRunning)) {
+            entry = fitted;
+            return end;
+        }
+    }
+    entry.compressedSize = static_cast<std::uint32_t>(head);
+    entry.uncompressedSize = static_cast<std::uint32_t>(head);
+    return entry.dataOffset;
+}
+
 // Reads the local header whose signature is at `start` and appends its row when it
 // passes the row test. Returns the file position at which the walk resumes.
 //
 // Sizes that cannot be right are not trusted: a compressed size that runs past the
 // end of the file; for a deflated member one size 0 and the other not, or both 0
-// with no data descriptor before the next header; for a stored member flag bit 3
-// with both sizes 0; and a deflated stream that ends by itself before its stated
-// compressed size where a local header lies inside the claimed data. Such a member
-// is measured from its own stream (or, stored, by its descriptor) and the walk
-// resumes right after it. A sound package's sizes never trigger any of this, so
-// its examined positions are those of a walk that trusts every header.
+// with no data descriptor before the next header whose compressed size is its
+// distance from the data; for a stored member flag bit 3 with both sizes 0; a
+// deflated stream that ends by itself before its stated compressed size where a
+// local header lies inside the claimed data; and a stored member whose claimed data
+// holds a local header and fails its CRC. Such a member is measured from its own
+// stream (or, stored, by its descriptor or its CRC) and the walk resumes right after
+// it, or at its data when its end stays unknown. A sound package's sizes never
+// trigger any of this, so its examined positions are those of a walk that trusts
+// every header.
 std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& table,
                          const std::atomic<int>& jobRunning, MeasureBudget& budget) {
     std::array<unsigned char, zip::kLocalHeaderFieldsSize> fields{};
@@ -136,6 +253,8 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     const std::uint64_t afterName = start + zip::kLocalHeaderSize + nameLength;
 
     bool descriptorMissing = false;
+    // The CRC of the first descriptor after the data when its size does not fit.
+    std::optional<std::uint32_t> unfittedCrc;
     if (entry.compressedSize == 0 && entry.uncompressedSize == 0 && method == zip::kDeflated &&
         afterName < reader.Length()) {
         // Sizes written after the data: take them from the first data descriptor
@@ -143,15 +262,23 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
         const auto hit =
             reader.Find(FirstExamined(afterName), zip::kLocalHeaderThird, zip::kLocalHeaderFourth,
                         zip::kDescriptorThird, zip::kDescriptorFourth, jobRunning);
-        if (hit && hit->second) {
-            std::array<unsigned char, zip::kDescriptorFieldsSize> descriptor{};
-            reader.Read(hit->position + 4, descriptor.data(), descriptor.size());
-            entry.crc32 = Le32(&descriptor[0]);
+        // Its sizes count only when the compressed one is the distance from the data
+        // to the descriptor; otherwise the stream tells where the member ends.
+        const std::uint64_t dataStart = afterName + extraLength;
+        std::optional<std::array<std::uint32_t, 3>> descriptor;
+        if (hit && hit->second && hit->position >= dataStart) {
+            descriptor = DescriptorAt(reader, hit->position);
+        }
+        if (descriptor && (*descriptor)[1] == hit->position - dataStart) {
+            entry.crc32 = (*descriptor)[0];
             entry.crcKnown = true;
-            entry.compressedSize = Le32(&descriptor[4]);
-            entry.uncompressedSize = Le32(&descriptor[8]);
+            entry.compressedSize = (*descriptor)[1];
+            entry.uncompressedSize = (*descriptor)[2];
         } else {
             descriptorMissing = true;
+            if (descriptor) {
+                unfittedCrc = (*descriptor)[0];
+            }
         }
     }
 
@@ -164,6 +291,14 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     if (method == zip::kDeflated && (pastEnd || oneSizeZero || descriptorMissing)) {
         const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);
         resume = SizeFromStream(reader, entry, end);
+        if (resume && !entry.crcKnown && unfittedCrc) {
+            // No descriptor right after the stream: the one after the data is the only
+            // one the member has. Its size lied (or the damage that hid the member's
+            // own descriptor lies inside the stream); its CRC still tells whether what
+            // the stream gives is whole.
+            entry.crc32 = *unfittedCrc;
+            entry.crcKnown = true;
+        }
         if (!resume && !pastEnd) {
             // The stream breaks or runs into the end of the file: what came before
             // the break is all there is. Extraction salvages nothing of such a
@@ -179,6 +314,11 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     } else if (method == zip::kStored && (flags & zip::kFlagSizesAfterData) != 0 &&
                entry.compressedSize == 0 && entry.uncompressedSize == 0) {
         resume = StoredSizeFromDescriptor(reader, entry, jobRunning);
+    } else if (method == zip::kStored && entry.compressedSize != 0 && !pastEnd) {
+        if (const auto inside =
+                HeaderInside(reader, entry.dataOffset, entry.compressedSize, jobRunning)) {
+            resume = RefitStored(reader, entry, *inside, jobRunning, budget);
+        }
     } else if (method == zip::kDeflated && entry.compressedSize != 0 && !pastEnd &&
                HeaderInside(reader, entry.dataOffset, entry.compressedSize, jobRunning)) {
         const StreamEnd end = FindStreamEnd(reader, entry.dataOffset, jobRunning, budget);

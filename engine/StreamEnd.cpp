@@ -31,9 +31,16 @@ StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
     }
     std::uint64_t next = offset;  // file position of the next input byte to hand over
     const auto input = [&](unsigned char* buffer, std::size_t capacity) {
-        if (next >= reader.Length() || jobRunning.load(std::memory_order_relaxed) == 0 ||
-            budget.input == 0) {
-            return kStopInflating;  // the file ends inside the stream, the user stopped, or enough
+        if (jobRunning.load(std::memory_order_relaxed) == 0) {
+            return kStopInflating;  // the user stopped
+        }
+        if (next >= reader.Length()) {
+            // The file is over, but what the inflater holds is still inflated: a stream
+            // may end exactly at the end of the file.
+            return kNoMoreInput;
+        }
+        if (budget.input == 0) {
+            return kStopInflating;  // enough measuring for one scan
         }
         const auto take = static_cast<std::size_t>(
             std::min<std::uint64_t>({capacity, reader.Length() - next, budget.input}));

@@ -28,8 +28,9 @@ MeasureBudget BudgetFor(std::uint64_t length);
 
 // Inflates the raw deflate stream that starts at offset of reader until the stream
 // ends by itself, a data error breaks it, or the bytes of the file run out; the
-// output is thrown away as it is made, so memory use is fixed. ended is false when
-// the stream broke or ran into the end of the file, when it would inflate to 4 GiB or
+// output is thrown away as it is made, so memory use is fixed. A stream whose last
+// byte is the last byte of the file ends. ended is false when the stream broke or ran
+// into the end of the file before its end, when it would inflate to 4 GiB or
 // more (no size field can say that), when budget ran out (what was spent is taken from
 // it), and when jobRunning was cleared on the way (it is read once per input piece).
 // Worker thread.

@@ -27,6 +27,9 @@ inline constexpr std::size_t kLocalHeaderSize = 30;
 inline constexpr std::size_t kLocalHeaderFieldsSize = kLocalHeaderSize - 4;  // after the signature
 inline constexpr std::size_t kDescriptorSize = 16;                           // with its signature
 inline constexpr std::size_t kDescriptorFieldsSize = kDescriptorSize - 4;
+// The ZIP64 form of the descriptor: both sizes in 8 bytes.
+inline constexpr std::size_t kDescriptor64Size = 24;
+inline constexpr std::size_t kDescriptor64FieldsSize = kDescriptor64Size - 4;
 
 // Compression methods and the general-purpose flags the program reads or writes.
 inline constexpr std::uint16_t kStored = 0;

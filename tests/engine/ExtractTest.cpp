@@ -52,7 +52,8 @@ TEST_F(ExtractMemberTest, MemberKinds) {
         std::uint32_t crc;
         bool crcKnown;
         MemberOutcome outcome;
-        std::string content;  // expected file content when written
+        std::string content;        // expected file content when written
+        std::uint32_t shortBy = 0;  // the compressed size claims this much less than data
     };
     const Case cases[] = {
         {"stored copy", text, usize, crc, true, MemberOutcome::kWritten, kText},
@@ -71,8 +72,20 @@ TEST_F(ExtractMemberTest, MemberKinds) {
          MemberOutcome::kStreamDamaged, ""},
         {"size smaller than the stream yields", stream, 3000, 0, false, MemberOutcome::kWritten,
          std::string(3000, 'a')},
-        {"size smaller, CRC of the whole known", stream, 3000, crc, true,
-         MemberOutcome::kCrcMismatch, ""},
+        // Sizes that lie about a whole stream: it is followed to its own end and kept
+        // when the CRC matches, else the outcome of the sizes as they are stands.
+        {"size smaller, CRC of the whole known", stream, 3000, crc, true, MemberOutcome::kWritten,
+         kText},
+        {"size larger, CRC of the whole known", stream, usize + 100, crc, true,
+         MemberOutcome::kWritten, kText},
+        {"compressed size short, the stream runs on", stream, usize, crc, true,
+         MemberOutcome::kWritten, kText, 10},
+        {"compressed size short, the stream breaks further on", corrupt, usize, crc, true,
+         MemberOutcome::kStreamDamaged, "", 10},
+        {"size smaller, CRC of neither", stream, 3000, crc ^ 1, true, MemberOutcome::kCrcMismatch,
+         ""},
+        {"size larger, CRC of neither", stream, usize + 100, crc ^ 1, true,
+         MemberOutcome::kStreamDamaged, ""},
         {"wrong CRC on an inflated member", stream, usize, crc ^ 1, true,
          MemberOutcome::kCrcMismatch, ""},
         {"4 GiB size in a tiny file", stream, 0xFFFFFFFF, crc, true, MemberOutcome::kImpossibleSize,
@@ -82,7 +95,8 @@ TEST_F(ExtractMemberTest, MemberKinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(output);
-        const RecoveredEntry entry = Place(c.data, c.usize, c.crc, c.crcKnown);
+        RecoveredEntry entry = Place(c.data, c.usize, c.crc, c.crcKnown);
+        entry.compressedSize -= c.shortBy;
         EXPECT_EQ(ExtractMember(package, output, entry), c.outcome);
         EXPECT_EQ(std::filesystem::exists(output), c.outcome == MemberOutcome::kWritten);
         if (c.outcome == MemberOutcome::kWritten) {

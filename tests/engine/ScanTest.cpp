@@ -41,20 +41,23 @@ struct Row {
     std::uint64_t offset;
     bool crcKnown;
     bool cutShort = false;
+    std::uint32_t crc = 0;  // the CRC-32 the row carries; 0 when it is not known
     bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& r) {
     return out << "{" << r.name << ", " << r.csize << ", " << r.usize << ", @" << r.offset
                << ", crc " << (r.crcKnown ? "known" : "unknown")
-               << (r.cutShort ? ", cut short" : "") << "}";
+               << (r.cutShort ? ", cut short" : "") << ", crc " << std::hex << r.crc << std::dec
+               << "}";
 }
 
 std::vector<Row> Rows(const EntryTable& table) {
     std::vector<Row> rows;
     for (const EntryRow& row : table) {
         rows.push_back({row.name, row.entry.compressedSize, row.entry.uncompressedSize,
-                        row.entry.dataOffset, row.entry.crcKnown, row.entry.cutShort});
+                        row.entry.dataOffset, row.entry.crcKnown, row.entry.cutShort,
+                        row.entry.crcKnown ? row.entry.crc32 : 0});
     }
     return rows;
 }
@@ -65,12 +68,21 @@ struct ScanCase {
     std::function<void(ZipBuilder&, std::vector<Row>&)> make;
 };
 
+// The row of member `index` as built. Its CRC is the header's, or the real one of a
+// member whose header leaves it to a descriptor.
 Row RowOf(ZipBuilder& zip, std::size_t index, const Member& m, bool crcKnown = true) {
     const Bytes stored = ZipBuilder::StoredBytes(m);
     std::string name = m.name;
     std::replace(name.begin(), name.end(), '/', '\\');
-    return {name, static_cast<std::uint32_t>(stored.size()),
-            static_cast<std::uint32_t>(m.data.size()), zip.DataOffset(index), crcKnown};
+    const bool afterData = m.descriptor || (m.flags & 0x0008) != 0;
+    const std::uint32_t crc = afterData ? Crc32(m.data) : m.crc.value_or(Crc32(m.data));
+    return {name,
+            static_cast<std::uint32_t>(stored.size()),
+            static_cast<std::uint32_t>(m.data.size()),
+            zip.DataOffset(index),
+            crcKnown,
+            false,
+            crcKnown ? crc : 0};
 }
 
 // A header whose signature starts at `offset`, preceded by junk.
@@ -86,8 +98,111 @@ void HeaderAt(std::size_t offset, bool expectFound) {
     EXPECT_EQ(table.size(), expectFound ? 1u : 0u) << "header at " << offset;
 }
 
+// Text that deflates to a few hundred bytes, so that sizes can lie by tens of bytes.
+std::string VariedText(std::size_t lines, unsigned seed) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) {
+        text += "<mi>x" + std::to_string((i * 7919 + seed) % 1009) + "</mi>\n";
+    }
+    return text;
+}
+
+// The data descriptor forms writers put after a member's data: with or without its
+// signature, sizes in 4 or in 8 bytes.
+enum class DescriptorForm { kSigned, kSigned64, kUnsigned, kUnsigned64 };
+
+Bytes DescriptorBytes(DescriptorForm form, std::uint32_t crc, std::uint64_t csize,
+                      std::uint64_t usize) {
+    Bytes out;
+    const auto put = [&out](std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) {
+            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        }
+    };
+    if (form == DescriptorForm::kSigned || form == DescriptorForm::kSigned64) {
+        put(0x08074B50, 4);
+    }
+    put(crc, 4);
+    const int width =
+        form == DescriptorForm::kSigned64 || form == DescriptorForm::kUnsigned64 ? 8 : 4;
+    put(csize, width);
+    put(usize, width);
+    return out;
+}
+
+// How a descriptor lies about the member before it.
+enum class SizeLie {
+    kNone,
+    kCompressedShort,
+    kCompressedLong,
+    kUncompressedShort,
+    kUncompressedLong
+};
+
+// Every descriptor form with every size lie, each followed by a sound member. A
+// descriptor's sizes count only when its compressed size is its distance from the
+// data (they may still lie about the uncompressed size: extraction sees to that);
+// otherwise the member is measured from its stream. Its CRC is read from a signed
+// descriptor right after the stream, and from an unsigned one only when both its
+// sizes are the measured ones.
+std::vector<ScanCase> DescriptorCases() {
+    const std::pair<DescriptorForm, std::string> forms[] = {
+        {DescriptorForm::kSigned, "Signed"},
+        {DescriptorForm::kSigned64, "Signed64"},
+        {DescriptorForm::kUnsigned, "Unsigned"},
+        {DescriptorForm::kUnsigned64, "Unsigned64"}};
+    const std::pair<SizeLie, std::string> lies[] = {
+        {SizeLie::kNone, "TrueSizes"},
+        {SizeLie::kCompressedShort, "CompressedSizeShort"},
+        {SizeLie::kCompressedLong, "CompressedSizeLong"},
+        {SizeLie::kUncompressedShort, "UncompressedSizeShort"},
+        {SizeLie::kUncompressedLong, "UncompressedSizeLong"}};
+    std::vector<ScanCase> cases;
+    for (const auto& [form, formName] : forms) {
+        for (const auto& [lie, lieName] : lies) {
+            cases.push_back(
+                {formName + "Descriptor" + lieName,
+                 [form, lie](ZipBuilder& zip, std::vector<Row>& rows) {
+                     Member m = TextMember("content.xml", VariedText(200, 3));
+                     m.flags = 0x0008;
+                     m.crc = 0;
+                     m.compressedSize = 0;
+                     m.uncompressedSize = 0;
+                     zip.Add(m);
+                     const std::uint64_t csize = ZipBuilder::StoredBytes(m).size();
+                     const std::uint64_t usize = m.data.size();
+                     const std::uint64_t saidC = lie == SizeLie::kCompressedShort  ? csize - 40
+                                                 : lie == SizeLie::kCompressedLong ? csize + 40
+                                                                                   : csize;
+                     const std::uint64_t saidU = lie == SizeLie::kUncompressedShort  ? usize - 100
+                                                 : lie == SizeLie::kUncompressedLong ? usize + 100
+                                                                                     : usize;
+                     zip.Raw(DescriptorBytes(form, Crc32(m.data), saidC, saidU));
+                     Row row = RowOf(zip, 0, m);
+                     const bool fits32 = form == DescriptorForm::kSigned && saidC == csize;
+                     if (fits32) {
+                         row.usize = static_cast<std::uint32_t>(saidU);
+                     }
+                     const bool unsignedForm =
+                         form == DescriptorForm::kUnsigned || form == DescriptorForm::kUnsigned64;
+                     if (unsignedForm && lie != SizeLie::kNone) {
+                         row.crcKnown = false;
+                         row.crc = 0;
+                     }
+                     rows.push_back(row);
+                     Member next = TextMember("styles.xml", VariedText(50, 5));
+                     zip.Add(next);
+                     rows.push_back(RowOf(zip, 1, next));
+                     zip.Finish();
+                 }});
+        }
+    }
+    return cases;
+}
+
 const std::vector<ScanCase>& Cases() {
-    static const std::vector<ScanCase> cases = {
+    static const std::vector<ScanCase> all = [] {
+        std::vector<ScanCase> cases = {
         {"SoundPackageSkipsFoldersAndDataSignatures",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              Member folder = TextMember("Pictures/", "", false);
@@ -200,7 +315,7 @@ const std::vector<ScanCase>& Cases() {
              const std::uint64_t innerStart = zip.DataOffset(0);
              rows.push_back({"hidden.xml",
                              static_cast<std::uint32_t>(RawDeflate(hidden.data).size()), 6,
-                             innerStart + 30 + 10, true});
+                             innerStart + 30 + 10, true, false, Crc32(hidden.data)});
          }},
         {"HeaderOverlappingTheLastThreeDataBytesIsFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
@@ -215,7 +330,10 @@ const std::vector<ScanCase>& Cases() {
          }},
         {"HeaderOverlappingFourDataBytesIsNotFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // The CRC is that of the data as it ends up, header bytes and all: the
+             // member is sound, so its data is jumped over.
              Member first = TextMember("a.bin", "0123456789", false);
+             first.crc = Crc32(std::string("012345PK\3\4", 10));
              zip.Add(first);
              rows.push_back(RowOf(zip, 0, first));
              zip.TruncateTo(zip.Size() - 4);
@@ -237,7 +355,7 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(cut);
              zip.TruncateTo(zip.Size() - RawDeflate(cut.data).size() - 9);  // keeps "cut"
              rows.push_back({"cut", static_cast<std::uint32_t>(RawDeflate(cut.data).size()), 4,
-                             zip.Size() + 9, true});
+                             zip.Size() + 9, true, false, Crc32(cut.data)});
          }},
         {"DuplicatedDescriptorsGiveTheFirstOne",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
@@ -395,8 +513,117 @@ const std::vector<ScanCase>& Cases() {
                      zip.DataOffset(0), false, true};
              rows.push_back(row);
          }},
+        // A stored member whose size fields grew over the members after it is cut
+        // back to the data its CRC (or, streamed, its descriptor) fits.
+        {"StoredSizeGrewOverTheNextMembers",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member mimetype =
+                 TextMember("mimetype", "application/vnd.oasis.opendocument.formula", false);
+             mimetype.compressedSize = 300;
+             mimetype.uncompressedSize = 300;
+             zip.Add(mimetype);
+             Row row = RowOf(zip, 0, mimetype);
+             rows.push_back(row);
+             Member content = TextMember("content.xml", VariedText(100, 1));
+             zip.Add(content);
+             rows.push_back(RowOf(zip, 1, content));
+             Member styles = TextMember("styles.xml", VariedText(100, 2));
+             zip.Add(styles);
+             rows.push_back(RowOf(zip, 2, styles));
+             zip.Finish();
+         }},
+        {"StoredStreamedSizeGrewOverTheNextMembers",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member mimetype =
+                 TextMember("mimetype", "application/vnd.oasis.opendocument.formula", false);
+             mimetype.flags = 0x0008;
+             mimetype.crc = 0;
+             mimetype.compressedSize = 300;
+             mimetype.uncompressedSize = 300;
+             zip.Add(mimetype);
+             zip.Descriptor(Crc32(mimetype.data), 42, 42);
+             rows.push_back(RowOf(zip, 0, mimetype));
+             Member content = TextMember("content.xml", VariedText(100, 1));
+             zip.Add(content);
+             rows.push_back(RowOf(zip, 1, content));
+             Member styles = TextMember("styles.xml", VariedText(100, 2));
+             zip.Add(styles);
+             rows.push_back(RowOf(zip, 2, styles));
+             zip.Finish();
+         }},
+        {"StoredSizeGrewAndItsDataIsDamaged",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member mimetype =
+                 TextMember("mimetype", "application/vnd.oasis.opendocument.formula", false);
+             mimetype.compressedSize = 300;
+             mimetype.uncompressedSize = 300;
+             zip.Add(mimetype);
+             zip.Data()[zip.DataOffset(0) + 5] ^= 0x20;
+             // Every byte before the next header, with the CRC it fails.
+             rows.push_back(RowOf(zip, 0, mimetype));
+             Member content = TextMember("content.xml", VariedText(100, 1));
+             zip.Add(content);
+             rows.push_back(RowOf(zip, 1, content));
+             Member styles = TextMember("styles.xml", VariedText(100, 2));
+             zip.Add(styles);
+             rows.push_back(RowOf(zip, 2, styles));
+             zip.Finish();
+         }},
+        {"StoredFolderEntryCarryingData",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member folder = TextMember("Pictures/", "junk!", false);
+             folder.crc = 0;
+             folder.compressedSize = 200;
+             folder.uncompressedSize = 200;
+             zip.Add(folder);
+             Row row = RowOf(zip, 0, folder);
+             row.crc = 0;
+             rows.push_back(row);
+             Member content = TextMember("content.xml", VariedText(100, 1));
+             zip.Add(content);
+             rows.push_back(RowOf(zip, 1, content));
+             Member styles = TextMember("styles.xml", VariedText(100, 2));
+             zip.Add(styles);
+             rows.push_back(RowOf(zip, 2, styles));
+         }},
+        // The last member, its compressed size past the end: its stream ends exactly at
+        // the end of the file, with more output pending than one output piece holds.
+        {"StreamEndingAtTheEndOfTheFile",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member first = TextMember("styles.xml", VariedText(20, 9));
+             zip.Add(first);
+             rows.push_back(RowOf(zip, 0, first));
+             // 65,547 bytes of one letter: the inflater takes the last input byte while
+             // the last 11 bytes of output still wait for room.
+             const std::string body(65547, 'a');
+             Member last = TextMember("content.xml", body);
+             last.compressedSize = 0x7FFFFFF0;
+             zip.Add(last);
+             rows.push_back(RowOf(zip, 1, last));
+         }},
+        // Damage wiped the member's own descriptor and the next header: the first
+        // descriptor after its data does not fit, but its CRC still checks the body.
+        {"DescriptorThatDoesNotFitStillGivesItsCrc",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = TextMember("content.xml", VariedText(200, 4));
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             m.uncompressedSize = 0;
+             zip.Add(m);
+             zip.Junk(60, 0x00);
+             zip.Descriptor(0x12345678, 5, 7);
+             Row row = RowOf(zip, 0, m);
+             row.crc = 0x12345678;
+             rows.push_back(row);
+         }},
     };
-    return cases;
+        for (ScanCase& c : DescriptorCases()) {
+            cases.push_back(std::move(c));
+        }
+        return cases;
+    }();
+    return all;
 }
 
 class ScanTableTest
