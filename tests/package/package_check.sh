@@ -85,7 +85,7 @@ for page in quillmark-fix quillmark-formula-fixer; do
     grep -q "^NAME" <<< "$text" || fail "$page page has no NAME"
     grep -q -- "--version" <<< "$text" || fail "$page page does not list --version"
     # help2man's COPYRIGHT section, from the GNU form of --version.
-    grep -A4 "^COPYRIGHT" <<< "$text" | grep -q "GPLv3+: GNU GPL version 3 or later" ||
+    grep -A4 "^COPYRIGHT" <<< "$text" | grep -q "Copyright .* Quillmark License GPLv3+" ||
         fail "$page page has no COPYRIGHT section with the licence"
     grep -q "NO WARRANTY" <<< "$text" || fail "$page page lacks the no-warranty line"
 done
