@@ -24,8 +24,7 @@ QString StartArguments::Usage() {
 }
 
 QString StartArguments::VersionText() {
-    return QStringLiteral("quillmark-formula-fixer (%1) %2\n")
-        .arg(QString::fromUtf8(version::kProduct), QString::fromUtf8(version::kText));
+    return QString::fromStdString(version::VersionText("quillmark-formula-fixer"));
 }
 
 StartArguments StartArguments::Parse(const QStringList& args, const QString& folder) {

@@ -25,7 +25,8 @@ struct StartArguments {
     // args without the program's own name; relative names are taken from folder.
     static StartArguments Parse(const QStringList& args, const QString& folder);
     static QString Usage();
-    // "quillmark-formula-fixer (Quillmark Formula Fixer) 1.0.0" and a line break.
+    // version::VersionText of "quillmark-formula-fixer": the GNU form, starting with
+    // "quillmark-formula-fixer (Quillmark Formula Fixer) 1.0.0".
     static QString VersionText();
 };
 

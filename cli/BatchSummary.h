@@ -25,6 +25,9 @@ class BatchSummary {
 
     void Add(File file) { files_.push_back(std::move(file)); }
     const std::vector<File>& files() const { return files_; }
+    // Whether every file has its rebuilt package (none failed, was stopped or had its
+    // package replaced by a later file of the same name).
+    bool AllSaved() const { return Count().saved == static_cast<int>(files_.size()); }
 
     // "4 files: 2 repaired and saved, 2 failed; formula: 1 own, 0 partly recovered,
     // 1 built-in default", with ", N stopped" after the failures when a stop left

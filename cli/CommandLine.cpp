@@ -30,7 +30,7 @@ const char* CommandLine::Usage() {
 }
 
 std::string CommandLine::VersionText() {
-    return std::string("quillmark-fix (") + version::kProduct + ") " + version::kText + "\n";
+    return version::VersionText("quillmark-fix");
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {

@@ -22,7 +22,8 @@ struct CommandLine {
 
     static CommandLine Parse(const std::vector<std::string>& args);
     static const char* Usage();
-    // "quillmark-fix (Quillmark Formula Fixer) 1.0.0" and a line break.
+    // version::VersionText of "quillmark-fix": the GNU form, starting with
+    // "quillmark-fix (Quillmark Formula Fixer) 1.0.0".
     static std::string VersionText();
 };
 

@@ -11,6 +11,10 @@ namespace qff {
 
 namespace {
 
+// After the path of the package saved last, before the earlier one's.
+const std::string kSameNameSaved =
+    " has the same name, so its rebuilt package replaced the one saved for ";
+
 bool IsTerminal(std::FILE* stream) {
     return ::isatty(::fileno(stream)) == 1;
 }
@@ -75,8 +79,10 @@ BatchSummary ConsoleView::Summary(bool interrupted) const {
         file.input = row.text;
         file.output = dest + "MENDED_" + std::filesystem::path(row.text).filename().string();
         file.extract = row.extract;
-        file.saved = row.saved;
-        const bool failed = row.saveFailed || (!row.extract && row.icon != RowIcon::NotRepaired);
+        // One saved package per output path: the last row that wrote it.
+        file.saved = row.saved && !row.replaced;
+        const bool failed =
+            row.saveFailed || row.replaced || (!row.extract && row.icon != RowIcon::NotRepaired);
         file.stopped = !row.saved && !failed && (interrupted || row.icon == RowIcon::NotRepaired);
         summary.Add(std::move(file));
     }
@@ -84,15 +90,20 @@ BatchSummary ConsoleView::Summary(bool interrupted) const {
 }
 
 void ConsoleView::AppendLogLine(const std::string& text, ColorRef colour) {
+    WriteLogLine(text, colour);
     // The save pass's verdict on the file in hand.
     if (current_ >= 0) {
         Row& row = rows_[static_cast<std::size_t>(current_)];
         if (colour == kLogGreen && text == row.text + jobtext::kSavingDone + jobtext::kEol) {
             row.saved = true;
+            ReportReplacedPackages(static_cast<std::size_t>(current_));
         } else if (colour == kLogRed && text == row.text + jobtext::kSavingFailed + jobtext::kEol) {
             row.saveFailed = true;
         }
     }
+}
+
+void ConsoleView::WriteLogLine(const std::string& text, ColorRef colour) {
     std::string line = TerminalLineEnds(text);
     if (colour_ && colour != kLogBlack && !line.empty()) {
         const bool eol = line.back() == '\n';
@@ -106,12 +117,35 @@ void ConsoleView::AppendLogLine(const std::string& text, ColorRef colour) {
     DrawProgress();
 }
 
+void ConsoleView::ReportReplacedPackages(std::size_t current) {
+    // Both rows are named MENDED_ + the same file name in the one destination: the
+    // package just written took the place of the earlier one.
+    const std::string name = std::filesystem::path(rows_[current].text).filename().string();
+    for (std::size_t i = 0; i < current; ++i) {
+        Row& earlier = rows_[i];
+        if (earlier.saved && !earlier.replaced &&
+            std::filesystem::path(earlier.text).filename().string() == name) {
+            earlier.replaced = true;
+            WriteLogLine(
+                rows_[current].text + kSameNameSaved + earlier.text + "...." + jobtext::kEol,
+                kLogRed);
+        }
+    }
+}
+
 int ConsoleView::ShowAppMessage(const std::string& text, unsigned style) {
     const std::string file =
         current_ >= 0 ? rows_[static_cast<std::size_t>(current_)].text + ": " : std::string();
     Write(notices_, "quillmark-fix: " + file + PlainText(text) + "\n");
     DrawProgress();
     // Nobody can answer a question here; no pass asks one from a batch run.
+    return (style & kMbYesNo) ? kIdNo : kIdOk;
+}
+
+int ConsoleView::ShowWorkspaceMessage(const std::filesystem::path& root, const std::string& text,
+                                      unsigned style) {
+    Write(notices_, "quillmark-fix: " + root.string() + ": " + PlainText(text) + "\n");
+    DrawProgress();
     return (style & kMbYesNo) ? kIdNo : kIdOk;
 }
 

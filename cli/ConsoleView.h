@@ -35,6 +35,8 @@ class ConsoleView : public JobView {
         // The save pass wrote the rebuilt package whole / reported it failed.
         bool saved = false;
         bool saveFailed = false;
+        // A later row of the same file name saved over this row's package.
+        bool replaced = false;
     };
 
     ConsoleView(std::vector<std::string> files, std::string destination, bool media, std::FILE* log,
@@ -91,9 +93,17 @@ class ConsoleView : public JobView {
     std::string DestinationText() override { return destination_; }
     bool MediaChecked() override { return media_; }
     int ShowViewMessage(const std::string& text, unsigned style) override;
+    // "quillmark-fix: ROOT: text": the workspace failed, not the file in hand.
+    int ShowWorkspaceMessage(const std::filesystem::path& root, const std::string& text,
+                             unsigned style) override;
 
   private:
     void Write(std::FILE* stream, const std::string& text);
+    // Writes one log line in its colour.
+    void WriteLogLine(const std::string& text, ColorRef colour);
+    // After the row current was saved: marks each earlier saved row of the same file
+    // name as replaced, with a red line naming both.
+    void ReportReplacedPackages(std::size_t current);
     void DrawProgress();
 
     std::vector<Row> rows_;

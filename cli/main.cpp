@@ -17,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ConsoleView.h"
 #include "cli/PrivateWorkspace.h"
+#include "cli/SummaryFile.h"
 #include "jobs/JobParams.h"
 #include "jobs/RepairJob.h"
 #include "jobs/SaveJob.h"
@@ -69,12 +70,12 @@ int main(int argc, char** argv) {
     if (!fs::is_directory(line.outDir, ec)) {
         return FailOn(line.outDir, "Please select a valid folder path.");
     }
-    // Opened before any work, so a run of hours never ends on a file it cannot write.
-    std::FILE* json = nullptr;
+    // Checked before any work, so a run of hours never ends on a place it cannot write;
+    // written only at the end, so it never replaces a file the run still has to read.
     if (!line.summaryJson.empty()) {
-        json = std::fopen(line.summaryJson.c_str(), "w");
-        if (json == nullptr) {
-            return FailOn(line.summaryJson, std::strerror(errno));
+        if (const std::string refusal = qff::RefuseSummaryPath(line.summaryJson, line.files);
+            !refusal.empty()) {
+            return FailOn(line.summaryJson, refusal);
         }
     }
 
@@ -117,12 +118,11 @@ int main(int argc, char** argv) {
     }
 
     const qff::BatchSummary summary = view.Summary(gInterrupted != 0);
+    allSaved = allSaved && summary.AllSaved();
     std::fprintf(stderr, "quillmark-fix: %s\n", summary.Line().c_str());
     bool jsonWritten = true;
-    if (json != nullptr) {
-        const std::string text = summary.Json();
-        jsonWritten = std::fwrite(text.data(), 1, text.size(), json) == text.size();
-        jsonWritten = std::fclose(json) == 0 && jsonWritten;
+    if (!line.summaryJson.empty()) {
+        jsonWritten = qff::WriteSummaryFile(line.summaryJson, summary.Json());
         if (!jsonWritten) {
             std::fprintf(stderr, "quillmark-fix: %s: %s\n", line.summaryJson.c_str(),
                          std::strerror(errno));

@@ -157,11 +157,11 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
     }
     std::replace(stored.begin(), stored.end(), '\\', '/');
 
-    // O_NONBLOCK: a named pipe put in place of the listed file must not hold up the
-    // save; a regular file reads the same with it.
-    const UniqueFd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    // A named pipe put in place of the listed file must not hold up the save.
     struct stat info {};
-    if (!in.Valid() || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    int error = 0;
+    const UniqueFd in = OpenRegularFile(source, true, info, error);
+    if (!in.Valid()) {
         return ZipResult::kCannotOpen;
     }
     if (static_cast<std::uint64_t>(info.st_size) > largest_) {

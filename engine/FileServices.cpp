@@ -13,31 +13,36 @@
 
 namespace qff {
 
-OpenedPackage OpenPackage(const std::filesystem::path& path) {
-    OpenedPackage opened;
+UniqueFd OpenRegularFile(const std::filesystem::path& path, bool noFollow, struct stat& info,
+                         int& error) {
     // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come,
     // and nothing could end the wait. The flag is cleared once the file is known to be
-    // a regular one.
-    opened.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!opened.fd.Valid()) {
-        opened.error = errno;
-        return opened;
-    }
-    struct stat info {};
-    if (::fstat(opened.fd.Get(), &info) != 0) {
-        opened.error = errno;
-        opened.fd.Reset();
-        return opened;
+    // a regular one: left set, a network file system may answer a read with EAGAIN,
+    // which would read as a short file.
+    UniqueFd fd(::open(path.c_str(),
+                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0)));
+    error = 0;
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0) {
+        error = errno;
+        return UniqueFd();
     }
     if (!S_ISREG(info.st_mode)) {
-        opened.error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        opened.fd.Reset();
-        return opened;
+        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return UniqueFd();
     }
-    const int flags = ::fcntl(opened.fd.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(opened.fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        opened.error = errno;
-        opened.fd.Reset();
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+OpenedPackage OpenPackage(const std::filesystem::path& path) {
+    OpenedPackage opened;
+    struct stat info {};
+    opened.fd = OpenRegularFile(path, false, info, opened.error);
+    if (!opened.fd.Valid()) {
         return opened;
     }
     if (::flock(opened.fd.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -8,6 +8,8 @@
 
 #include "engine/UniqueFd.h"
 
+struct stat;
+
 namespace qff {
 
 // The outcome of opening a package for reading.
@@ -17,6 +19,14 @@ struct OpenedPackage {
     int error = 0;        // errno of the failure, 0 on success
     bool locked = false;  // another program holds the file locked
 };
+
+// Opens a regular file for reading, with O_NOFOLLOW added when noFollow: a named pipe,
+// socket or device fails at once (EINVAL; a folder EISDIR), never waiting for a
+// writer, and the descriptor it returns reads in blocking mode, so that no file system
+// can answer a read with EAGAIN. info is the file's status. An invalid descriptor
+// with error set on failure.
+UniqueFd OpenRegularFile(const std::filesystem::path& path, bool noFollow, struct stat& info,
+                         int& error);
 
 // Opens a package for reading with exclusive access: a regular file only (a folder
 // gives EISDIR; a named pipe, socket or device fails at once, never waiting for a

@@ -81,6 +81,27 @@ std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed
     return known != fallbacks.end() ? known->second : designed;
 }
 
+void WipeLeftoverFallbacks(const std::filesystem::path& designed) {
+    const std::string prefix = designed.filename().string() + "-";
+    std::filesystem::path current;
+    {
+        const std::lock_guard<std::mutex> lock(fallbackMutex);
+        if (const auto known = fallbacks.find(designed.string()); known != fallbacks.end()) {
+            current = known->second;
+        }
+    }
+    for (const FolderItem& item : ListFolder(designed.parent_path())) {
+        // mkdtemp's six characters after the dash.
+        if (item.kind != FolderItem::Kind::kFolder || item.owner != ::geteuid() ||
+            item.name.size() != prefix.size() + 6 ||
+            item.name.compare(0, prefix.size(), prefix) != 0 || item.path == current ||
+            !IsPrivateFolder(item.path)) {
+            continue;
+        }
+        WipeFolder(item.path);
+    }
+}
+
 bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem::path& root,
                           int& error) {
     root = CurrentWorkspaceRoot(designed);
@@ -135,7 +156,17 @@ bool CreatePerFileFolder(const std::filesystem::path& root, const std::string& n
 }
 
 std::string PerFileFolderName(const std::filesystem::path& package, std::size_t position) {
-    return package.filename().string() + std::to_string(position);
+    std::string name = package.filename().string();
+    if (name.size() > kPerFileNameBytes) {
+        std::size_t cut = kPerFileNameBytes;
+        // Back off continuation bytes, then the lead byte of the sequence they belong
+        // to, so the name keeps only whole characters.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return name + std::to_string(position);
 }
 
 bool IsOwnFolder(const std::filesystem::path& path) {

@@ -23,6 +23,13 @@ std::filesystem::path GetWorkspaceRoot();
 // nothing. Any thread.
 std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed);
 
+// Wipes the private fallbacks of designed that an earlier run of this user left behind
+// (a window that crashed never wiped its own): every designed + "-XXXXXX" beside it
+// that is a real folder (a link is never followed), owned by this user and private, as
+// mkdtemp made it. The fallback this process uses now is left alone, and so is
+// anything of another user or not made that way. Any thread.
+void WipeLeftoverFallbacks(const std::filesystem::path& designed);
+
 // Makes sure the workspace of designed exists as a private folder before anything is
 // written into it: CurrentWorkspaceRoot(designed), created with mode 0700 when missing,
 // must then be a real folder (no symbolic link), owned by this user (made private when
@@ -42,7 +49,10 @@ bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem
 bool CreatePerFileFolder(const std::filesystem::path& root, const std::string& name, int& error);
 
 // The per-file folder name of a package: its file name followed by its list position
-// in decimal, such as formula.odf0.
+// in decimal, such as formula.odf0. A file name longer than kPerFileNameBytes bytes is
+// cut to at most that many (never inside a UTF-8 sequence) before the position, so
+// the folder name always fits in a path component, whatever the name and the row.
+inline constexpr std::size_t kPerFileNameBytes = 200;
 std::string PerFileFolderName(const std::filesystem::path& package, std::size_t position);
 
 // Creates folder (mode 0700) if it is missing. True when folder is afterwards a real

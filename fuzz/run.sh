@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets and runs one of them.
 #   fuzz/run.sh package|html [seconds] [extra libFuzzer options...]
 # Everything of a run goes to build-fuzz/run-<target>/: the growing corpus (seeded from

@@ -125,6 +125,14 @@ class JobView : public EngineHost {
     // an owner. This one shows it owned by the view window; only the final notice of
     // the save pass uses it. Returns the button the user pressed (kId*).
     virtual int ShowViewMessage(const std::string& text, unsigned style) = 0;
+    // A notice about the workspace root rather than the file in hand (the root failed
+    // its check). The window shows it as any notice; a front end that names the file
+    // a notice concerns names root instead.
+    virtual int ShowWorkspaceMessage(const std::filesystem::path& root, const std::string& text,
+                                     unsigned style) {
+        static_cast<void>(root);
+        return ShowAppMessage(text, style);
+    }
 };
 
 }  // namespace qff

@@ -58,50 +58,46 @@ int RepairJob::Run() {
             StopRemaining(i, count);
             break;
         }
-        if (!RepairFile(i, path, error)) {
-            NoPrivateFolder(i, count, error);
+        if (!RepairFile(i, path, root, error)) {
+            NoPrivateFolder(root, i, count, error);
             break;
         }
         view.SetTotalPosition(i + 1);
     }
     if (!haveRoot) {
-        NoPrivateFolder(0, count, error);
+        NoPrivateFolder(root, 0, count, error);
     }
     Finish(count);
     return 1;
 }
 
-void RepairJob::NoPrivateFolder(int from, int count, int error) {
+void RepairJob::NoPrivateFolder(const fs::path& root, int from, int count, int error) {
     JobView& view = *params_.view;
     // Nothing salvaged may be written where another user could read or redirect it:
     // the pass stops, saying why in the words of the system.
-    view.ShowAppMessage(SystemErrorText(error), kMbIconInformation);
+    view.ShowWorkspaceMessage(root, SystemErrorText(error), kMbIconInformation);
     for (int j = from; j < count; ++j) {
-        const std::string path = view.RowText(j);
-        view.AppendLogLine(path + kExtractionFailed + kEol, kLogBlack);
-        view.SetRowIcon(j, JobView::RowIcon::Listed);
-        view.SetRowMark(j, 0);
-        view.SetRowFolder(j, {});
+        ExtractionFailed(j, view.RowText(j));
     }
 }
 
-bool RepairJob::RepairFile(int row, const std::string& path, int& error) {
+bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int& error) {
     JobView& view = *params_.view;
     EntryTable table;
     if (!ScanPackage(path, table, *params_.jobRunning, view)) {
-        view.AppendLogLine(path + kExtractionFailed + kEol, kLogBlack);
-        // A row repaired by an earlier pass must not keep its tick and mark: its
-        // salvage went with the wipe at the start of this pass.
-        view.SetRowIcon(row, JobView::RowIcon::Listed);
-        view.SetRowMark(row, 0);
-        view.SetRowFolder(row, {});
+        ExtractionFailed(row, path);
         return true;
     }
     const std::string name = PerFileFolderName(path, static_cast<std::size_t>(row));
-    fs::path root;
-    if (!PrepareWorkspaceRoot(params_.workspaceRoot, root, error) ||
-        !CreatePerFileFolder(root, name, error)) {
+    if (!PrepareWorkspaceRoot(params_.workspaceRoot, root, error)) {
         return false;
+    }
+    // The root is sound: a folder that cannot be made in it fails this file alone.
+    int folderError = 0;
+    if (!CreatePerFileFolder(root, name, folderError)) {
+        view.ShowAppMessage(SystemErrorText(folderError), kMbIconInformation);
+        ExtractionFailed(row, path);
+        return true;
     }
     const fs::path folder = root / name;
     // The row points at its folder from now on: the user may preview what has been
@@ -115,6 +111,16 @@ bool RepairJob::RepairFile(int row, const std::string& path, int& error) {
     view.AppendLogLine(kStarLine, kLogBlack);
     view.SetRowMark(row, 1);
     return true;
+}
+
+void RepairJob::ExtractionFailed(int row, const std::string& path) {
+    JobView& view = *params_.view;
+    view.AppendLogLine(path + kExtractionFailed + kEol, kLogBlack);
+    // A row repaired by an earlier pass must not keep its tick and mark: its salvage
+    // went with the wipe at the start of this pass.
+    view.SetRowIcon(row, JobView::RowIcon::Listed);
+    view.SetRowMark(row, 0);
+    view.SetRowFolder(row, {});
 }
 
 void RepairJob::StopRemaining(int from, int count) {

@@ -37,11 +37,15 @@ class RepairJob {
     int Run();
 
   private:
-    // False, with error set, when no private folder could be had for the package.
-    bool RepairFile(int row, const std::string& path, int& error);
+    // False, with root and error set, when the workspace root failed its check. A
+    // per-file folder that cannot be made fails that file alone (true).
+    bool RepairFile(int row, const std::string& path, std::filesystem::path& root, int& error);
     // Ends the pass for the rows from..count-1 when no private workspace can be had:
-    // one notice with the system's wording of error, then each row's failure line.
-    void NoPrivateFolder(int from, int count, int error);
+    // one notice naming the workspace root with the system's wording of error, then
+    // each row's failure line.
+    void NoPrivateFolder(const std::filesystem::path& root, int from, int count, int error);
+    // The failure lines of one file that could not be extracted, and its row reset.
+    void ExtractionFailed(int row, const std::string& path);
     void StopRemaining(int from, int count);
     void Finish(int count);
 

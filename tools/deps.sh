@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building, running and testing need.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
@@ -6,7 +7,7 @@ set -euo pipefail
 runtime=(g++ cmake ninja-build pkg-config zlib1g-dev qt6-base-dev qt6-svg-dev libqt6svg6
          fonts-liberation2 fonts-dejavu-core help2man)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip python3
-         libreoffice-math clang-14 libclang-rt-14-dev clang-format xdotool
+         libreoffice-math clang-14 libclang-rt-14-dev clang-format xdotool libxcb1-dev
          dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db)
 
 want=("${runtime[@]}")

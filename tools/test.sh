@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test with ctest; then again
 # with sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --tests
 bash tools/check-format.sh
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-chmod 700 "$XDG_RUNTIME_DIR"
+# Qt wants a private runtime folder. A caller's own is used as it is; one made here
+# (mktemp -d: mode 700) goes again when the script ends, however it ends.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    made_runtime_dir="$(mktemp -d)"
+    trap 'rm -rf -- "$made_runtime_dir"' EXIT
+    export XDG_RUNTIME_DIR="$made_runtime_dir"
+fi
 # Every option is set, never left to the cache: tools/start.sh configures the same build/
 # without tests. A run that finds no test fails (--no-tests=error) instead of passing.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \

@@ -91,6 +91,8 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
         // Left over from an earlier run.
         BlankPreviewAndWipe(WorkspaceRoot());
     }
+    // So are the private fallbacks of a window that crashed.
+    WipeLeftoverFallbacks(params_.workspaceRoot);
     selectButton_->setEnabled(true);
     SetSelectEnabled(true);
     ShowProgressRows(false);

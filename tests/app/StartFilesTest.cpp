@@ -69,9 +69,15 @@ TEST(StartArguments, FilesBecomeFullPathsThroughTheDialogsFilter) {
     }
     EXPECT_EQ(StartArguments::Parse({"--fast"}, QString()).error,
               QStringLiteral("unknown option --fast"));
-    EXPECT_EQ(StartArguments::VersionText(),
-              QStringLiteral("quillmark-formula-fixer (Quillmark Formula Fixer) ") +
-                  QString::fromUtf8(version::kText) + "\n");
+    // The GNU form: name and version, copyright, licence and warranty.
+    EXPECT_EQ(StartArguments::VersionText().toStdString(),
+              "quillmark-formula-fixer (Quillmark Formula Fixer) " + std::string(version::kText) +
+                  "\nCopyright (C) " + std::string(version::kReleaseDate, 4) +
+                  " Quillmark\n"
+                  "License GPLv3+: GNU GPL version 3 or later "
+                  "<https://gnu.org/licenses/gpl.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 class StartWindow : public WindowTest {

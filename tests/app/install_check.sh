@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the desktop program into a scratch prefix and checks what a Linux desktop
 # needs: the program on the path, a launcher entry that names it, its icons and its
 # AppStream metadata.

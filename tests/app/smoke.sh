@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under Xvfb, checks that it comes up (wiping a workspace an
 # earlier run left behind) and ends it the way the session does (SIGTERM), which must
 # close it cleanly: exit code 0 and the workspace gone.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under Xvfb twice: with no file it opens the Select files
 # dialog at once (a second window); with two files on its command line it shows only
 # its main window, and Repair File(s) from the File menu then makes one working folder

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "PackageFixture.h"
 #include "cli/ConsoleView.h"
 #include "cli/ProgressLine.h"
+#include "jobs/JobParams.h"
+#include "jobs/RepairJob.h"
+#include "support/TestFiles.h"
 
 namespace qff::test {
 namespace {
@@ -123,6 +128,42 @@ TEST(ConsoleView, NoticesNameTheFileThePassWorksOn) {
               "quillmark-fix: between files\n"
               "quillmark-fix: /in/b&c.odf: Permission denied\n"
               "quillmark-fix: Saved file(s) location is:\n/out\n");
+}
+
+// A workspace that fails in mid-pass is no fault of the file in hand: the notice names
+// the workspace root.
+TEST(ConsoleView, WorkspaceFailureInMidPassNamesTheWorkspace) {
+    // Replaces the workspace's folder by a file once the first package is open.
+    class BreakingView : public ConsoleView {
+      public:
+        using ConsoleView::ConsoleView;
+        std::filesystem::path base;
+        void AppendLogLine(const std::string& text, ColorRef colour) override {
+            ConsoleView::AppendLogLine(text, colour);
+            if (text.ends_with("a.odf file is open....\r\n")) {
+                std::filesystem::remove_all(base);
+                WriteFile(base, "no longer a folder");
+            }
+        }
+    };
+    TempDir dir;
+    const std::filesystem::path a = dir / "a.odf";
+    WriteFile(a, BuildPackage(FormulaMembers("x", false)));
+    Capture out;
+    Capture err;
+    BreakingView view({a.string()}, "/out", true, out.file(), err.file());
+    view.SetProgress(false);
+    view.base = dir / "work";
+    std::filesystem::create_directory(view.base);
+    JobFlag running{0};
+    const JobParams params{&view, &running, view.base / "VivUvud"};
+    RepairJob repair(params);
+    repair.Start();
+    repair.Run();
+    EXPECT_EQ(err.Text(), "quillmark-fix: " + params.workspaceRoot.string() + ": " +
+                              std::strerror(ENOTDIR) + "\n");
+    EXPECT_NE(out.Text().find(a.string() + " extraction of file failed....\n"), std::string::npos)
+        << out.Text();
 }
 
 // The save pass's verdict on each file reaches the summary: written whole, failed, or

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -69,8 +72,14 @@ TEST_P(FixUsage, ExitStatusAndMessages) {
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
 }
 
+// The GNU form: name and version, copyright, licence and warranty, nothing else.
 const std::string kVersionLine =
-    std::string("quillmark-fix (Quillmark Formula Fixer) ") + version::kText + "\n";
+    std::string("quillmark-fix (Quillmark Formula Fixer) ") + version::kText + "\nCopyright (C) " +
+    std::string(version::kReleaseDate, 4) +
+    " Quillmark\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 const char* const kUsage =
     "Usage: quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...\n";
 
@@ -248,6 +257,100 @@ TEST_F(FixRunTest, RelativePathsAreListedAsFullPaths) {
     EXPECT_EQ(ReadPackage(dir.path() / "out" / "MENDED_d1.odf"), MapOf(1));
 }
 
+// The line of the JSON that describes one input (each file object stands on its own line).
+std::string JsonLineOf(const std::string& json, const std::string& input) {
+    const std::size_t at = json.find("{\"input\": \"" + input + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    return json.substr(at, json.find('\n', at) - at);
+}
+
+// The longest names a folder holds, in the rows where the working folder's position
+// adds one and two digits: those files are repaired (their rebuilt package's name,
+// MENDED_ + 255 bytes, cannot exist and fails alone), and every other file is saved.
+TEST(FixLongNames, LongestNamesInRowsOneAndTwelveFailNoOtherFile) {
+    TempDir dir;
+    for (const char* sub : {"in", "out", "tmp"}) {
+        fs::create_directory(dir.path() / sub);
+    }
+    std::vector<std::string> args = {"--no-media", "--out", (dir.path() / "out").string()};
+    const std::string package = BuildPackage(FormulaMembers("x", false));
+    std::vector<std::string> paths;
+    for (int row = 0; row < 13; ++row) {
+        const std::string name = row == 1 || row == 12
+                                     ? std::string(251, static_cast<char>('a' + row % 3)) + ".odf"
+                                     : "f" + std::to_string(row) + ".odf";
+        paths.push_back((dir.path() / "in" / name).string());
+        WriteFile(paths.back(), package);
+        args.push_back(paths.back());
+    }
+    const FixRun run = RunFix(args, dir.path() / "tmp");
+    EXPECT_EQ(run.status, 1);
+    for (int row = 0; row < 13; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_NE(run.out.find(paths[row] + "  Repaired....\n"), std::string::npos) << run.out;
+        const bool longName = row == 1 || row == 12;
+        std::error_code ec;  // the long names cannot even be asked for
+        EXPECT_EQ(
+            fs::exists(dir.path() / "out" / ("MENDED_" + fs::path(paths[row]).filename().string()),
+                       ec),
+            !longName);
+        EXPECT_EQ(run.out.find(paths[row] + " saving of file failed....\n") != std::string::npos,
+                  longName);
+    }
+    EXPECT_EQ(run.out.find("cannot be saved"), std::string::npos) << run.out;
+    EXPECT_TRUE(
+        run.err.ends_with("13 files: 11 repaired and saved, 2 failed; formula: 13 own, "
+                          "0 partly recovered, 0 built-in default\n"))
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+}
+
+// Two inputs of one name share their rebuilt package's name: the later one replaces
+// the earlier. The log says so, naming both, and only the later counts as saved.
+TEST(FixSameName, TheReplacedPackageIsReportedAndNotCountedAsSaved) {
+    TempDir dir;
+    for (const char* sub : {"x", "y", "out", "tmp"}) {
+        fs::create_directory(dir.path() / sub);
+    }
+    const std::string x = (dir.path() / "x" / "f.odf").string();
+    const std::string y = (dir.path() / "y" / "f.odf").string();
+    const std::string other = (dir.path() / "x" / "g.odf").string();
+    WriteFile(x, BuildPackage(FormulaMembers("from x", false)));
+    WriteFile(y, BuildPackage(FormulaMembers("from y", false)));
+    WriteFile(other, BuildPackage(FormulaMembers("g", false)));
+    const fs::path json = dir.path() / "summary.json";
+    const FixRun run = RunFix({"--no-media", "--summary-json", json.string(), "--out",
+                               (dir.path() / "out").string(), x, other, y},
+                              dir.path() / "tmp");
+    EXPECT_EQ(run.status, 1);
+    const std::string red = y +
+                            " has the same name, so its rebuilt package replaced the one saved "
+                            "for " +
+                            x + "....\n";
+    const std::size_t at = run.out.find(red);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_GT(at, run.out.find(y + " saving of file done....\n"));
+    EXPECT_TRUE(
+        run.err.ends_with("3 files: 2 repaired and saved, 1 failed; formula: 3 own, 0 "
+                          "partly recovered, 0 built-in default\n"))
+        << run.err;
+    const std::string text = ReadFile(json);
+    const std::string output = (dir.path() / "out" / "MENDED_f.odf").string();
+    EXPECT_NE(JsonLineOf(text, x).find("\"output\": null, \"repaired\": true, \"saved\": false"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(JsonLineOf(text, y).find("\"output\": \"" + output +
+                                       "\", \"repaired\": true, "
+                                       "\"saved\": true"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\"output\": \"" + output + "\""),
+              text.rfind("\"output\": \"" + output + "\""))
+        << "one saved package per output path";
+}
+
 // Ctrl+C is the batch run's Stop: the file in hand is finished, every later file gets
 // the stop lines, nothing is saved, and the workspace still goes.
 TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
@@ -359,15 +462,6 @@ std::vector<SummaryRow> SummaryRows() {
     };
 }
 
-// The line of the JSON that describes one input (each file object stands on its own line).
-std::string JsonLineOf(const std::string& json, const std::string& input) {
-    const std::size_t at = json.find("{\"input\": \"" + input + "\"");
-    if (at == std::string::npos) {
-        return "";
-    }
-    return json.substr(at, json.find('\n', at) - at);
-}
-
 TEST(FixSummary, LineAndJsonForEveryKindOfFile) {
     TempDir dir;
     for (const char* sub : {"in", "out", "tmp"}) {
@@ -435,6 +529,70 @@ TEST(FixSummary, LineAndJsonForEveryKindOfFile) {
                         ", \"failed\": " + std::to_string(failed) + ", \"stopped\": 0"),
               std::string::npos)
         << text;
+}
+
+// The summary is written at the end, never over a file of the run: a path that names
+// an input, however it is spelled, or a folder is refused before anything is touched.
+TEST(FixSummary, PathOfAnInputOrAFolderIsRefused) {
+    TempDir dir;
+    for (const char* sub : {"in", "out", "tmp"}) {
+        fs::create_directory(dir.path() / sub);
+    }
+    const fs::path input = dir.path() / "in" / "f.odf";
+    const std::string bytes = BuildPackage(FormulaMembers("x", false));
+    WriteFile(input, bytes);
+    fs::create_symlink(input, dir.path() / "link.json");
+    fs::create_hard_link(input, dir.path() / "hard.json");
+    struct Case {
+        std::string json;
+        std::string reason;
+    };
+    const std::string isInput =
+        "the summary would overwrite " + input.string() + ", one of the files to repair";
+    for (const Case& c :
+         {Case{input.string(), isInput},
+          Case{(dir.path() / "in" / "." / "f.odf").string(), isInput},
+          Case{(dir.path() / "link.json").string(), isInput},
+          Case{(dir.path() / "hard.json").string(), isInput},
+          Case{(dir.path() / "in").string(), std::strerror(EISDIR)},
+          Case{(dir.path() / "in" / "f.odf" / "s.json").string(), std::strerror(ENOTDIR)}}) {
+        SCOPED_TRACE(c.json);
+        const FixRun run = RunFix(
+            {"--summary-json", c.json, "--out", (dir.path() / "out").string(), input.string()},
+            dir.path() / "tmp");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "quillmark-fix: " + c.json + ": " + c.reason + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ReadFile(input), bytes);
+        EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
+        EXPECT_TRUE(fs::is_symlink(dir.path() / "link.json"));
+    }
+}
+
+// Nothing is written before the end: a refused run leaves no empty summary behind, and
+// an existing summary stays as it was until the new one replaces it whole.
+TEST(FixSummary, WrittenWholeAtTheEndOnly) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "out");
+    const fs::path json = dir.path() / "summary.json";
+    const fs::path good = dir.path() / "good.odf";
+    WriteFile(good, BuildPackage(FormulaMembers("x", false)));
+    FixRun run = RunFix({"--summary-json", json.string(), "--out",
+                         (dir.path() / "missing").string(), good.string()},
+                        dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(fs::exists(json));
+    WriteFile(json, "the last run's summary");
+    ::chmod(json.c_str(), 0640);
+    run = RunFix(
+        {"--summary-json", json.string(), "--out", (dir.path() / "out").string(), good.string()},
+        dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(json).rfind("{", 0), 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat(json.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced file's permissions are kept";
+    EXPECT_EQ(RunShell("python3 -m json.tool " + ShellQuote(json.string()) + " >/dev/null"), 0);
 }
 
 // A summary that cannot be written is no success, even when every file was saved.

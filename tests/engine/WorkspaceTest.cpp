@@ -25,10 +25,61 @@ TEST_F(WorkspaceTest, RootAndPerFileFolderNames) {
     EXPECT_FALSE(std::filesystem::exists(dir / "VivUvud")) << "asking creates nothing";
     EXPECT_EQ(PerFileFolderName("/d/docs/formula.odf", 0), "formula.odf0");
     EXPECT_EQ(PerFileFolderName("/d/report.odf", 12), "report.odf12");
+    // A name that would not fit keeps a bounded part, the position always.
+    const std::string longest(255, 'a');
+    EXPECT_EQ(PerFileFolderName("/d/" + longest, 12), longest.substr(0, kPerFileNameBytes) + "12");
+    EXPECT_EQ(PerFileFolderName("/d/" + longest.substr(0, kPerFileNameBytes), 7),
+              longest.substr(0, kPerFileNameBytes) + "7");
     ASSERT_TRUE(CreateWorkspaceFolder(GetWorkspaceRoot()));
     struct stat info {};
     ASSERT_EQ(::stat((dir / "VivUvud").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A crashed window leaves its private fallback behind; the next start wipes this
+// user's own, and nothing else that looks like one.
+TEST_F(WorkspaceTest, LeftoverFallbacksOfThisUserAreWipedAtStart) {
+    namespace fs = std::filesystem;
+    const fs::path designed = dir / "VivUvud";
+    const auto privateFolder = [](const fs::path& path) {
+        fs::create_directories(path / "formula.odf0" / "Pictures");
+        WriteFile(path / "formula.odf0" / "content.xml", "salvage");
+        ::chmod(path.c_str(), 0700);
+    };
+    const fs::path leftover = dir / "VivUvud-a1B2c3";
+    privateFolder(leftover);
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteFile(elsewhere / "precious.txt", "keep");
+    fs::create_directory_symlink(elsewhere, dir / "VivUvud-link00");
+    const fs::path open = dir / "VivUvud-open00";  // not made by mkdtemp: others may enter
+    privateFolder(open);
+    ::chmod(open.c_str(), 0755);
+    const fs::path otherName = dir / "VivUvud-toolong";
+    privateFolder(otherName);
+    WriteFile(dir / "VivUvud-file00", "a file");
+    const fs::path someoneElses = dir / "VivUvud-other0";
+    privateFolder(someoneElses);
+    const bool canGiveAway = ::chown(someoneElses.c_str(), 4242, 4242) == 0;
+
+    // This process' own fallback, in use now, stays.
+    WriteFile(designed, "the designed name is taken");
+    const fs::path current = CurrentWorkspaceRoot(designed);
+    ASSERT_NE(current, designed);
+    privateFolder(current);
+
+    WipeLeftoverFallbacks(designed);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadFile(elsewhere / "precious.txt"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir / "VivUvud-link00"));
+    EXPECT_TRUE(fs::exists(open / "formula.odf0" / "content.xml"));
+    EXPECT_TRUE(fs::exists(otherName / "formula.odf0" / "content.xml"));
+    EXPECT_EQ(ReadFile(dir / "VivUvud-file00"), "a file");
+    EXPECT_TRUE(fs::exists(current / "formula.odf0" / "content.xml"));
+    if (canGiveAway) {
+        EXPECT_TRUE(fs::exists(someoneElses / "formula.odf0" / "content.xml"));
+    }
+    EXPECT_EQ(ReadFile(designed), "the designed name is taken");
 }
 
 TEST_F(WorkspaceTest, RootThatIsNotOursIsNeverUsed) {

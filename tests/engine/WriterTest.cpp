@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
 #include "engine/ArchiveWriter.h"
+#include "engine/FileServices.h"
 #include "engine/WritePackage.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
@@ -57,6 +60,42 @@ class WriterTest : public ::testing::Test {
     std::filesystem::path src = dir / "a.odf0";
     std::filesystem::path out = dir / "MENDED_a.odf";
 };
+
+// The writer and the reader open their sources the same way: only a regular file, a
+// special file refused at once, and a descriptor that reads in blocking mode, so that
+// a file system that answers EAGAIN to a non-blocking read cannot make a member short.
+TEST_F(WriterTest, SourcesAreRegularFilesReadInBlockingMode) {
+    const std::filesystem::path file = dir / "member.xml";
+    const std::filesystem::path fifo = dir / "pipe";
+    const std::filesystem::path link = dir / "link";
+    WriteFile(file, "<math/>");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+    struct Case {
+        std::filesystem::path path;
+        bool noFollow;
+        int error;  // 0: opened
+    };
+    for (const Case& c :
+         {Case{file, true, 0}, Case{file, false, 0}, Case{link, false, 0}, Case{link, true, ELOOP},
+          Case{fifo, true, EINVAL}, Case{dir.path(), false, EISDIR}}) {
+        SCOPED_TRACE(c.path.string() + (c.noFollow ? " (no links)" : ""));
+        struct stat info {};
+        int error = -1;
+        const UniqueFd fd = OpenRegularFile(c.path, c.noFollow, info, error);
+        EXPECT_EQ(error, c.error);
+        ASSERT_EQ(fd.Valid(), c.error == 0);
+        if (fd.Valid()) {
+            EXPECT_EQ(::fcntl(fd.Get(), F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+        }
+    }
+    // The package reader's descriptor too.
+    const OpenedPackage opened = OpenPackage(file);
+    ASSERT_TRUE(opened.fd.Valid());
+    EXPECT_EQ(::fcntl(opened.fd.Get(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(opened.length, 7u);
+}
 
 TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
     // Listed in the order the writer must take them: by name without regard to case.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <set>
 
 #include "JobScenario.h"
 #include "engine/RepairWorkspace.h"
@@ -172,6 +173,85 @@ TEST(RepairJob, SameNameInTwoFoldersGetsTwoWorkingFolders) {
     ASSERT_EQ(s.view.rows[1].folder, s.root() / "formula.odf1");
     EXPECT_EQ(ReadTree(s.view.rows[0].folder)["content.xml"], s.MembersOf(x)["content.xml"]);
     EXPECT_EQ(ReadTree(s.view.rows[1].folder)["content.xml"], s.MembersOf(y)["content.xml"]);
+}
+
+// The longest names a folder can hold, in the rows where the position adds one and
+// two digits: every file gets a working folder of its own and the pass goes on.
+TEST(RepairJob, LongestFileNamesGetWorkingFoldersInAnyRow) {
+    JobScenario s;
+    const std::string longName = std::string(251, 'n') + ".odf";  // 255 bytes
+    // Two-byte characters from an odd offset: a cut at kPerFileNameBytes would split one.
+    std::string wide = "x";
+    while (wide.size() < 251) {
+        wide += "\xc3\xa9";
+    }
+    wide.resize(250);
+    wide += ".odf";  // 254 bytes
+    std::vector<std::string> paths;
+    for (int row = 0; row < 13; ++row) {
+        const std::string name = row == 1    ? longName
+                                 : row == 12 ? wide
+                                 : row == 2  ? longName
+                                             : "f" + std::to_string(row) + ".odf";
+        paths.push_back(s.List(FileKind::Good, name, "in" + std::to_string(row)));
+    }
+    s.Repair();
+    EXPECT_TRUE(s.view.notices.empty());
+    EXPECT_EQ(s.view.Marks(), std::vector<int>(13, 1));
+    std::set<fs::path> folders;
+    for (int row = 0; row < 13; ++row) {
+        SCOPED_TRACE(row);
+        const fs::path folder = s.view.rows[row].folder;
+        ASSERT_EQ(folder.parent_path(), s.root());
+        EXPECT_LE(folder.filename().string().size(), 255u);
+        EXPECT_TRUE(folder.filename().string().ends_with(std::to_string(row)));
+        EXPECT_EQ(ReadTree(folder)["content.xml"], s.MembersOf(paths[row])["content.xml"]);
+        folders.insert(folder);
+    }
+    EXPECT_EQ(folders.size(), 13u) << "two rows share a working folder";
+    // Whole characters only: the name is still valid UTF-8.
+    EXPECT_EQ(s.view.rows[12].folder.filename().string(),
+              std::string(wide, 0, kPerFileNameBytes - 1) + "12");
+}
+
+// A working folder that cannot be made fails that file alone, as an unreadable file
+// would; only a root that fails its check ends the pass.
+TEST(RepairJob, AFolderThatCannotBeMadeFailsOnlyItsFile) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::Good, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    const std::string c = s.List(FileKind::Good, "c.odf");
+    const bool asRoot = ::geteuid() == 0;
+    s.view.afterLine = [&](const std::string& line) {
+        if (line == b + " file is open....\r\n") {
+            if (asRoot) {
+                // Someone else's folder holds the name.
+                fs::create_directory(s.root() / "b.odf1");
+                ASSERT_EQ(::chown((s.root() / "b.odf1").c_str(), 4242, 4242), 0);
+            } else {
+                ::chmod(s.root().c_str(), 0500);
+            }
+        } else if (line == c + " file is open....\r\n" && !asRoot) {
+            ::chmod(s.root().c_str(), 0700);
+        }
+    };
+    s.Repair();
+
+    EXPECT_EQ(
+        s.view.notices,
+        std::vector<std::string>{"notice " + std::string(std::strerror(asRoot ? EEXIST : EACCES))});
+    std::vector<LogLine> expected = RepairedLines(a);
+    std::vector<LogLine> scanned = RepairedLines(b);
+    scanned.resize(3);  // open, extracted, closed
+    Append(expected, scanned);
+    Append(expected, ExtractionFailedLines(b));
+    Append(expected, RepairedLines(c));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::Listed, Icon::Repaired}));
+    EXPECT_TRUE(s.view.rows[1].folder.empty());
+    EXPECT_EQ(s.view.totalPositions.back(), 3);
 }
 
 // A row repaired by one pass and unreadable at the next must not keep its tick and

@@ -11,6 +11,7 @@
 #include "controls/CTarnixListCtrl.h"
 #include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
+#include "engine/RepairWorkspace.h"
 #include "view/COrvantaView.h"
 #include "view/CPictureBox.h"
 
@@ -261,6 +262,40 @@ TEST_F(Passes, ASecondSaveBeforeTheFirstHasStartedIsRefused) {
     EXPECT_EQ(notices[0].text, "Please stop the running process before saving the file(s).");
     EXPECT_TRUE(notices[1].text.startsWith("File(s) saving process has been completed."));
     EXPECT_EQ(LogText().count("Saving processing completed...."), 1);
+}
+
+// The longest names a folder can hold, where the row adds one and two digits to the
+// working folder's name: every file is repaired, none stops the pass.
+TEST_F(Passes, LongestNamesInRowsOneAndTwelveAreRepairedLikeAnyOther) {
+    QStringList paths;
+    for (int row = 0; row < 13; ++row) {
+        const std::string name = row == 1 || row == 12
+                                     ? std::string(251, static_cast<char>('a' + row % 3)) + ".odf"
+                                     : "f" + std::to_string(row) + ".odf";
+        paths << Q(MakeDamagedPackage(in.path(), name, "x", false));
+    }
+    SelectFiles(paths);
+    RepairAndWait();
+    EXPECT_TRUE(notices.empty());
+    for (int row = 0; row < 13; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(List().GetItemData(row), 1);
+        EXPECT_TRUE(LogText().contains(paths[row] + "  Repaired...."));
+    }
+    EXPECT_FALSE(LogText().contains("extraction of file failed"));
+}
+
+// A window that crashed in mid-pass left its private fallback workspace behind: the
+// next start wipes it.
+class LeftoverWorkspace : public WindowTest {};
+
+TEST_F(LeftoverWorkspace, AFallbackOfACrashedWindowIsWipedAtStart) {
+    const fs::path leftover = TempFolder() / "VivUvud-Xy12Zw";
+    fs::create_directories(leftover / "formula.odf0" / "Pictures");
+    WriteFile(leftover / "formula.odf0" / "content.xml", "salvage of a crashed run");
+    fs::permissions(leftover, fs::perms::owner_all);
+    MakeWindow();
+    EXPECT_FALSE(fs::exists(leftover));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qff {
+
+// Checks the path given to --summary-json before the run touches anything. Empty when
+// the summary can be written there at the end; otherwise the reason, one sentence:
+// the path names one of the inputs (as text, or the same file by another name or
+// link), a folder, or a place whose folder does not exist.
+std::string RefuseSummaryPath(const std::string& path, const std::vector<std::string>& inputs);
+
+// Writes the summary at the end of the run. A regular or new file is replaced whole
+// through the atomic write the packages use, so a failure leaves what stood there; a
+// special file that exists (a pipe, /dev/stdout) is written into as it is. False with
+// errno set on failure.
+bool WriteSummaryFile(const std::string& path, const std::string& text);
+
+}  // namespace qff
