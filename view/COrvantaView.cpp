@@ -100,15 +100,16 @@ COrvantaView::~COrvantaView() {
     // The frame refuses to close while a pass runs; should the view go anyway, the pass
     // is asked to stop and allowed to finish, its calls still carried out meanwhile.
     if (QThread* thread = passThread_) {
-        // The events run below could otherwise deliver the thread's end to
-        // PassThreadEnded, which forgets the thread and schedules its deletion while
-        // this loop still waits on it.
+        // The thread is this destructor's alone from here on. Its end may already be
+        // queued for PassThreadEnded, where no disconnect reaches it, and the events
+        // run below would deliver it: with the pointer cleared first, it finds no
+        // thread to forget or to schedule for deletion while this loop waits on it.
+        passThread_ = nullptr;
         disconnect(thread, &QThread::finished, this, nullptr);
         host_->JobRunning().store(0, std::memory_order_relaxed);
         while (!thread->wait(10)) {
             QCoreApplication::processEvents();
         }
-        passThread_ = nullptr;
         delete thread;
     }
 }
