@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -44,18 +43,6 @@ QFont MakeFont(const QString& family, int cellHeight, int weight, QFont::StyleHi
     font.setStyleHint(hint);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return FontOfCellHeight(font, cellHeight);
-}
-
-// A label's text must fit its fixed rectangle: a smaller size of the same font where
-// the text would be cut.
-void FitLabel(QLabel* label, const QFont& font) {
-    QFont fitted = font;
-    const int width = label->width();
-    while (fitted.pixelSize() > 9 &&
-           QFontMetrics(fitted).horizontalAdvance(label->text()) > width) {
-        fitted.setPixelSize(fitted.pixelSize() - 1);
-    }
-    label->setFont(fitted);
 }
 
 }  // namespace
@@ -380,11 +367,9 @@ void COrvantaView::Relayout() {
     removeButton_->setGeometry(l.removeFiles);
     repairButton_->setGeometry(l.repairFiles);
     previewLabel_->setGeometry(l.previewLabel);
-    FitLabel(previewLabel_, labelFont_);
     fileList_->setGeometry(l.fileList);
     preview_->setGeometry(l.preview);
     destinationLabel_->setGeometry(l.destinationLabel);
-    FitLabel(destinationLabel_, labelFont_);
     destination_->setGeometry(l.destination);
     browseButton_->setGeometry(l.browse);
     saveButton_->setGeometry(l.save);
