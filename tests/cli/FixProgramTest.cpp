@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   "/nonexistent/qff: Please select a valid folder path.",
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 std::string Plain(const std::vector<LogLine>& lines) {
     std::string text;

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {10, 361, 980, 149},
                    {},
                    {165, 515, 825, 13}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LayoutFixed, RightAlignedControlsFollowTheWidth) {
     const ViewLayout l = ViewLayout::Compute(1280, 727, false, false);
