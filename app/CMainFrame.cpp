@@ -327,7 +327,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::OpenLink(const QString& url) {
     if (!QDesktopServices::openUrl(QUrl(url))) {
-        QApplication::beep();
+        // The notice rings the bell itself: one beep, not one before it as well.
         ShowAppMessage(nullptr, CHyperLink::ErrorMessage(31).replace(QLatin1Char('\n'), "<br>"),
                        kMbIconInformation);
     }

@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 
 #include "res/Version.h"
+#include "view/CPictureBox.h"
 
 namespace qff::looks {
 
@@ -78,6 +79,8 @@ void Apply(QApplication& app, int value) {
     if (QStyle* style = QStyleFactory::create(look.style)) {
         app.setStyle(style);
     }
+    // The preview keeps the system's button face, whatever the look.
+    CPictureBox::KeepSystemFace();
     app.setPalette(look.palette);
 }
 

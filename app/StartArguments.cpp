@@ -1,11 +1,96 @@
 #include "app/StartArguments.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include "res/Version.h"
 
 namespace qff {
+
+namespace {
+
+const char kProgram[] = "quillmark-formula-fixer";
+
+// The toolkit's own options, which it takes out of the arguments as it starts. Written
+// with one dash or two; those of the first list take a value, as the next argument or
+// after "=".
+const char* const kToolkitWithValue[] = {"platform",
+                                         "platformpluginpath",
+                                         "platformtheme",
+                                         "plugin",
+                                         "qwindowgeometry",
+                                         "geometry",
+                                         "qwindowtitle",
+                                         "title",
+                                         "qwindowicon",
+                                         "icon",
+                                         "session",
+                                         "display",
+                                         "style",
+                                         "stylesheet",
+                                         "name",
+                                         "visual",
+                                         "ncols",
+                                         "cmap",
+                                         "qmljsdebugger"};
+const char* const kToolkitAlone[] = {"reverse", "widgetcount", "nograb",
+                                     "dograb",  "sync",        "testability"};
+
+// How many arguments a toolkit option starting at arg takes (itself included), or 0
+// when arg is none of the toolkit's.
+int ToolkitOptionLength(const QString& arg) {
+    QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+    const bool inlineValue = name.contains(QLatin1Char('='));
+    name = name.section(QLatin1Char('='), 0, 0);
+    for (const char* option : kToolkitWithValue) {
+        if (name == QLatin1String(option)) {
+            return inlineValue ? 1 : 2;
+        }
+    }
+    for (const char* option : kToolkitAlone) {
+        if (name == QLatin1String(option) && !inlineValue) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The argument as text, or a null string when its bytes are no text of the system's
+// encoding (they would come back as other bytes, and the file could never be opened).
+QString ArgumentText(const QByteArray& bytes) {
+    const QString text = QString::fromLocal8Bit(bytes);
+    return text.toLocal8Bit() == bytes ? text : QString();
+}
+
+// The local path of a "file:" URL, or a null string when the path's bytes, once
+// percent-decoded, are no text.
+QString LocalPathOfUrl(const QString& arg) {
+    const QUrl url(arg);
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return ArgumentText(bytes).isNull() ? QString() : url.toLocalFile();
+}
+
+// A full path for name, relative names taken from folder. Only what cannot change the
+// file meant goes: "." steps and doubled separators. ".." stays, since it leads up
+// from wherever a symbolic link before it points, not from the link's own folder.
+QString FullPath(const QString& name, const QString& folder) {
+    const QString joined = QDir::isAbsolutePath(name) ? name : folder + QLatin1Char('/') + name;
+    QStringList steps;
+    for (const QString& step : joined.split(QLatin1Char('/'))) {
+        if (!step.isEmpty() && step != QLatin1String(".")) {
+            steps << step;
+        }
+    }
+    QString full = QLatin1Char('/') + steps.join(QLatin1Char('/'));
+    if (joined.endsWith(QLatin1Char('/')) && !steps.isEmpty()) {
+        full += QLatin1Char('/');  // still a folder's name, as given
+    }
+    return full;
+}
+
+}  // namespace
 
 QString StartArguments::Usage() {
     return QStringLiteral(
@@ -14,7 +99,7 @@ QString StartArguments::Usage() {
         "Repairs damaged OpenDocument Formula packages. The files given are listed in\n"
         "the window as if they had been chosen with Select files; with none, the\n"
         "Select files dialog opens as soon as the window is up. Files whose names do\n"
-        "not end in .odf are left out.\n"
+        "not end in .odf, and names of no existing file, are left out.\n"
         "\n"
         "Options:\n"
         "  --help, -h   show this text\n"
@@ -27,10 +112,15 @@ QString StartArguments::VersionText() {
     return QString::fromStdString(version::VersionText("quillmark-formula-fixer"));
 }
 
-StartArguments StartArguments::Parse(const QStringList& args, const QString& folder) {
+StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QString& folder) {
     StartArguments start;
     bool optionsEnded = false;
-    for (const QString& arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString arg = ArgumentText(args[i]);
+        if (arg.isNull()) {
+            start.unreadable << args[i];
+            continue;
+        }
         if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
             if (arg == QLatin1String("--")) {
                 optionsEnded = true;
@@ -40,6 +130,8 @@ StartArguments StartArguments::Parse(const QStringList& args, const QString& fol
             } else if (arg == QLatin1String("--version")) {
                 start.outcome = Outcome::Version;
                 return start;
+            } else if (const int length = ToolkitOptionLength(arg); length > 0) {
+                i += length - 1;
             } else {
                 start.outcome = Outcome::UsageError;
                 start.error = QStringLiteral("unknown option ") + arg;
@@ -49,16 +141,43 @@ StartArguments StartArguments::Parse(const QStringList& args, const QString& fol
         }
         QString path = arg;
         if (arg.startsWith(QLatin1String("file:"))) {
-            path = QUrl(arg).toLocalFile();
+            path = LocalPathOfUrl(arg);
+            if (path.isNull()) {
+                start.unreadable << args[i];
+                continue;
+            }
         }
         if (path.isEmpty() ||
             !QDir(path).dirName().endsWith(QLatin1String(".odf"), Qt::CaseInsensitive)) {
             start.skipped << arg;
             continue;
         }
-        start.files << QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+        const QString full = FullPath(path, folder);
+        // What the Select files dialog would refuse: no file of that name.
+        if (!QFileInfo(full).isFile()) {
+            start.missing << arg;
+            continue;
+        }
+        start.files << full;
     }
     return start;
+}
+
+QByteArray StartArguments::LeftOutReport() const {
+    QByteArray report;
+    const auto line = [&report](const QByteArray& name, const char* why) {
+        report += QByteArray(kProgram) + ": " + name + ": " + why + '\n';
+    };
+    for (const QString& name : skipped) {
+        line(name.toLocal8Bit(), "not a Math File (*.odf), not listed");
+    }
+    for (const QString& name : missing) {
+        line(name.toLocal8Bit(), "no such file, not listed");
+    }
+    for (const QByteArray& name : unreadable) {
+        line(name, "the name is not valid text and cannot be opened, not listed");
+    }
+    return report;
 }
 
 }  // namespace qff

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +9,15 @@ namespace qff {
 
 // The command line of the window program:
 //   quillmark-formula-fixer [--help | --version] [FILE.odf...]
-// The files are listed at start as if they had been chosen with Select files, so the
-// same filter applies: a name that does not end in ".odf" (in any case) is left out.
-// Each file becomes a full path, as the dialog gives it; a "file:" URL becomes its
-// local path. "--" ends the options, so a file may start with "-".
+// It is read before the toolkit starts, so that help, the version and a usage error
+// need no display; the toolkit's own options (-platform NAME, -style NAME, -reverse
+// and the like) are passed over for the toolkit to take. The files are listed at start
+// as if they had been chosen with Select files, so the same filter applies: a name
+// that does not end in ".odf" (in any case) is left out, and so is a name that is no
+// existing file or cannot be represented as text (not UTF-8). Each file becomes a full
+// path; ".." is kept as given, since it leads up from where a symbolic link points.
+// A "file:" URL becomes its local path. "--" ends the options, so a file may start
+// with "-".
 struct StartArguments {
     enum class Outcome { Run, Help, Version, UsageError };
 
@@ -21,13 +28,21 @@ struct StartArguments {
     QStringList files;
     // Names the filter left out, as given.
     QStringList skipped;
+    // Names of no existing file, as given.
+    QStringList missing;
+    // Names that cannot be represented as text, as their bytes were given.
+    QList<QByteArray> unreadable;
 
-    // args without the program's own name; relative names are taken from folder.
-    static StartArguments Parse(const QStringList& args, const QString& folder);
+    // args without the program's own name, as the system passed them; relative names
+    // are taken from folder.
+    static StartArguments Parse(const QList<QByteArray>& args, const QString& folder);
     static QString Usage();
     // version::VersionText of "quillmark-formula-fixer": the GNU form, starting with
     // "quillmark-formula-fixer (Quillmark Formula Fixer) 1.0.0".
     static QString VersionText();
+    // One line for standard error per name left out, in the system's encoding (an
+    // unreadable name as its own bytes); empty when every name was listed.
+    QByteArray LeftOutReport() const;
 };
 
 }  // namespace qff

@@ -6,10 +6,10 @@
 
 namespace {
 
-QStringList ArgumentsOf(int argc, char** argv) {
-    QStringList args;
+QList<QByteArray> ArgumentsOf(int argc, char** argv) {
+    QList<QByteArray> args;
     for (int i = 1; i < argc; ++i) {
-        args << QString::fromLocal8Bit(argv[i]);
+        args << QByteArray(argv[i]);
     }
     return args;
 }
@@ -21,37 +21,29 @@ void Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --version and --help need no display, so they are answered before the toolkit
-    // starts. Anything else is read once the toolkit has taken its own options.
+    // The arguments are read before the toolkit starts: help, the version and a usage
+    // error need no display, and the toolkit's own options are left for it.
     using qff::StartArguments;
-    for (const QString& arg : ArgumentsOf(argc, argv)) {
-        if (arg == QLatin1String("--")) {
-            break;
-        }
-        if (arg == QLatin1String("--version")) {
-            Print(stdout, StartArguments::VersionText());
-            return 0;
-        }
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            Print(stdout, StartArguments::Usage());
-            return 0;
-        }
-    }
-
-    qff::COrvantaApp app(argc, argv);
     const StartArguments start =
         StartArguments::Parse(ArgumentsOf(argc, argv), QDir::currentPath());
-    if (start.outcome == StartArguments::Outcome::UsageError) {
-        Print(stderr, QStringLiteral("quillmark-formula-fixer: %1\nTry 'quillmark-formula-fixer "
-                                     "--help'.\n")
-                          .arg(start.error));
-        return 2;
+    switch (start.outcome) {
+        case StartArguments::Outcome::Version:
+            Print(stdout, StartArguments::VersionText());
+            return 0;
+        case StartArguments::Outcome::Help:
+            Print(stdout, StartArguments::Usage());
+            return 0;
+        case StartArguments::Outcome::UsageError:
+            Print(stderr, QStringLiteral("quillmark-formula-fixer: %1 (see "
+                                         "'quillmark-formula-fixer --help')\n")
+                              .arg(start.error));
+            return 2;
+        case StartArguments::Outcome::Run:
+            break;
     }
-    for (const QString& name : start.skipped) {
-        Print(stderr,
-              QStringLiteral("quillmark-formula-fixer: %1: not a Math File (*.odf), not listed\n")
-                  .arg(name));
-    }
+    std::fputs(start.LeftOutReport().constData(), stderr);
+
+    qff::COrvantaApp app(argc, argv);
     app.SetStartFiles(start.files);
     if (!app.InitInstance()) {
         return app.ExitCode();

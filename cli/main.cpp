@@ -79,10 +79,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Rows hold full paths, as the window's list does.
+    // Rows hold full paths, as the window's list does; ".." is not folded as text, as
+    // it leads up from where a symbolic link before it points.
     std::vector<std::string> files;
     for (const std::string& file : line.files) {
-        files.push_back(fs::absolute(file, ec).lexically_normal().string());
+        files.push_back(fs::absolute(file, ec).string());
     }
     std::uintmax_t inputBytes = 0;
     for (const std::string& file : files) {

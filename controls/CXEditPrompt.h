@@ -8,8 +8,9 @@ namespace qff {
 
 // A one-line edit that shows a grey prompt until the user first types or clicks into
 // it, or until a real text is set. The prompt is no content: text() is empty while it
-// shows. Once the prompt has ended it never comes back, not even when the field is
-// emptied again.
+// shows. With the keyboard focus on it (Tab, F6) the caret stands after the prompt,
+// which is not selected. Once the prompt has ended it never comes back, not even when
+// the field is emptied again.
 class CXEditPrompt : public QLineEdit {
     Q_OBJECT
 
@@ -33,9 +34,18 @@ class CXEditPrompt : public QLineEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void EndPrompt();
+    // The rectangle the edit draws its line of text in, before any text margin.
+    QRect TextLineRect() const;
+    // While the prompt shows with the focus, the empty content starts after the prompt,
+    // so the edit's own caret stands there; otherwise where the text starts.
+    void PlaceCaret();
 
     bool promptShowing_ = true;
     QString prompt_ = QStringLiteral("<Enter text here>");

@@ -8,6 +8,7 @@ runtime=(g++ cmake ninja-build pkg-config zlib1g-dev qt6-base-dev qt6-svg-dev li
          fonts-liberation2 fonts-dejavu-core help2man)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip python3
          libreoffice-math clang-14 libclang-rt-14-dev clang-format xdotool libxcb1-dev
+         libx11-dev
          dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db)
 
 want=("${runtime[@]}")

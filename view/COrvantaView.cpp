@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -44,18 +43,6 @@ QFont MakeFont(const QString& family, int cellHeight, int weight, QFont::StyleHi
     font.setStyleHint(hint);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return FontOfCellHeight(font, cellHeight);
-}
-
-// A label's text must fit its fixed rectangle: a smaller size of the same font where
-// the text would be cut.
-void FitLabel(QLabel* label, const QFont& font) {
-    QFont fitted = font;
-    const int width = label->width();
-    while (fitted.pixelSize() > 9 &&
-           QFontMetrics(fitted).horizontalAdvance(label->text()) > width) {
-        fitted.setPixelSize(fitted.pixelSize() - 1);
-    }
-    label->setFont(fitted);
 }
 
 }  // namespace
@@ -102,15 +89,16 @@ COrvantaView::~COrvantaView() {
     // The frame refuses to close while a pass runs; should the view go anyway, the pass
     // is asked to stop and allowed to finish, its calls still carried out meanwhile.
     if (QThread* thread = passThread_) {
-        // The events run below could otherwise deliver the thread's end to
-        // PassThreadEnded, which forgets the thread and schedules its deletion while
-        // this loop still waits on it.
+        // The thread is this destructor's alone from here on. Its end may already be
+        // queued for PassThreadEnded, where no disconnect reaches it, and the events
+        // run below would deliver it: with the pointer cleared first, it finds no
+        // thread to forget or to schedule for deletion while this loop waits on it.
+        passThread_ = nullptr;
         disconnect(thread, &QThread::finished, this, nullptr);
         host_->JobRunning().store(0, std::memory_order_relaxed);
         while (!thread->wait(10)) {
             QCoreApplication::processEvents();
         }
-        passThread_ = nullptr;
         delete thread;
     }
 }
@@ -381,11 +369,9 @@ void COrvantaView::Relayout() {
     removeButton_->setGeometry(l.removeFiles);
     repairButton_->setGeometry(l.repairFiles);
     previewLabel_->setGeometry(l.previewLabel);
-    FitLabel(previewLabel_, labelFont_);
     fileList_->setGeometry(l.fileList);
     preview_->setGeometry(l.preview);
     destinationLabel_->setGeometry(l.destinationLabel);
-    FitLabel(destinationLabel_, labelFont_);
     destination_->setGeometry(l.destination);
     browseButton_->setGeometry(l.browse);
     saveButton_->setGeometry(l.save);

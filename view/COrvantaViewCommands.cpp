@@ -220,10 +220,12 @@ void COrvantaView::StartPass(std::function<void()> work) {
 }
 
 void COrvantaView::PassThreadEnded() {
-    if (passThread_ != nullptr) {
-        passThread_->deleteLater();
-        passThread_ = nullptr;
+    if (passThread_ == nullptr) {
+        // The view is going away and its destructor owns the thread.
+        return;
     }
+    passThread_->deleteLater();
+    passThread_ = nullptr;
     emit commandStateChanged();
     emit passFinished();
 }

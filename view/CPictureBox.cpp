@@ -1,12 +1,34 @@
 #include "view/CPictureBox.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 
 #include "feedback/CallOnOwnThread.h"
 
+#include <optional>
+
 namespace qff {
+
+namespace {
+
+std::optional<QColor>& KeptSystemFace() {
+    static std::optional<QColor> face;
+    return face;
+}
+
+}  // namespace
+
+QColor CPictureBox::SystemButtonFace() {
+    return KeptSystemFace().value_or(QGuiApplication::palette().color(QPalette::Button));
+}
+
+void CPictureBox::KeepSystemFace() {
+    if (!KeptSystemFace()) {
+        KeptSystemFace() = QGuiApplication::palette().color(QPalette::Button);
+    }
+}
 
 CPictureBox::CPictureBox(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PictureBox"));
@@ -82,7 +104,9 @@ QSize CPictureBox::sizeHint() const {
 
 void CPictureBox::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Button));
+    // The system's face, not the look's button colour: a dark look would otherwise put
+    // the black message on dark grey.
+    painter.fillRect(rect(), SystemButtonFace());
 
     if (picture_.isNull()) {
         if (!failed_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -52,6 +53,14 @@ class CPictureBox : public QWidget {
 
     // The message painted for a state without a picture (empty for Picture).
     static QString MessageFor(PreviewState state);
+
+    // The system's button face, which the box is filled with whatever look the program
+    // wears: the application's palette as the platform gave it, kept by
+    // KeepSystemFace before a look first replaced it. User-interface thread only.
+    static QColor SystemButtonFace();
+    // To be called by whatever replaces the application's palette, just before it does;
+    // only the first call keeps anything.
+    static void KeepSystemFace();
 
     // Decodes a picture file: a null image when path is empty, missing, or cannot be
     // decoded (or is too large to decode). failed is set when a file existed but did

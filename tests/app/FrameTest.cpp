@@ -1,9 +1,11 @@
 // The main frame: its bars, keys, close rules and help, driven through the real window.
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -11,9 +13,11 @@
 #include "PackageFixture.h"
 #include "WindowFixture.h"
 #include "app/CMainFrame.h"
+#include "app/Looks.h"
 #include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
 #include "view/COrvantaView.h"
+#include "view/CPictureBox.h"
 
 namespace qff::test {
 namespace {
@@ -158,6 +162,34 @@ TEST_F(FrameWindow, LogoSitsTopRightAndTheFrameKeepsItsMinimumSize) {
     const QSize frame = Frame().frameGeometry().size() - Frame().size();
     EXPECT_EQ(Frame().size(), QSize(650, 450) - frame);
     EXPECT_EQ(logo->geometry(), QRect(Frame().width() - 250, 28, 245, 50));
+}
+
+TEST_F(FrameWindow, PreviewIsTheSystemFaceWithBlackTextInEveryLook) {
+    const QColor face = CPictureBox::SystemButtonFace();
+    QSettings settings(QStringLiteral("QuillmarkFormulaFixer"),
+                       QStringLiteral("Quillmark Formula Fixer"));
+    for (int look = 210; look <= 218; ++look) {
+        SCOPED_TRACE(look);
+        settings.setValue(QStringLiteral("ApplicationLook"), look);
+        settings.sync();
+        MakeWindow();
+        ASSERT_EQ(QApplication::palette().color(QPalette::Button),
+                  looks::For(look).palette.color(QPalette::Button));
+        auto* preview = Find<CPictureBox>("Preview");
+        ASSERT_NE(preview, nullptr);
+        const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(image.pixelColor(2, 2), face);
+        EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), face);
+        // "No .odf file(s) is available" in black from (10, 20).
+        int darkest = 255;
+        for (int y = 20; y < 40; ++y) {
+            for (int x = 10; x < 150; ++x) {
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            }
+        }
+        EXPECT_LT(darkest, 40);
+    }
+    settings.remove(QStringLiteral("ApplicationLook"));
 }
 
 TEST_F(FrameWindow, AStartLeftoverWorkspaceIsWipedWhenTheViewIsMade) {

@@ -6,6 +6,8 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "XBellCounter.h"
 #include "app/CMainFrame.h"
 #include "app/COrvantaApp.h"
 #include "support/GuiTestStart.h"
@@ -145,6 +148,42 @@ TEST_F(OnXServer, TheWindowNeverGetsSmallerThanItsMinimum) {
     EXPECT_NE(fields[0] & 16u, 0u);
     EXPECT_EQ(fields[5], 650u);
     EXPECT_EQ(fields[6], 450u);
+}
+
+// A web address or file the desktop cannot open: the user hears one beep, the notice's
+// own, not a beep of its own before it.
+TEST_F(OnXServer, AFailedOpenRingsOnce) {
+    XBellCounter bells;
+    ASSERT_TRUE(bells.Ready()) << "the X server reports no bells";
+    // No program to open anything with: no opener on the path, none named.
+    const QByteArray path = qgetenv("PATH");
+    const QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    for (const char* name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP"}) {
+        qunsetenv(name);
+    }
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"Visit Software WebPage", [] { Frame()->OnVisitWebPage(); }},
+        {"a click on the logo",
+         [] {
+             auto* logo = Frame()->findChild<QLabel*>(QStringLiteral("Logo"));
+             ASSERT_NE(logo, nullptr);
+             QTest::mouseClick(logo, Qt::LeftButton, {}, QPoint(20, 20));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bells.Take();
+        EXPECT_EQ(TitleOfModal(c.open), "Quillmark Formula Fixer");
+        // Whatever the window asked of the server has been carried out.
+        std::free(
+            xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+        EXPECT_EQ(bells.Take(), 1);
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace

@@ -351,6 +351,20 @@ TEST(FixSameName, TheReplacedPackageIsReportedAndNotCountedAsSaved) {
         << "one saved package per output path";
 }
 
+TEST_F(FixRunTest, DotDotAfterALinkIsNotFoldedAway) {
+    // in/link/.. is other/, not in/: folded as text, the name would lead to in/d1.odf,
+    // another file of the same name.
+    fs::create_directories(dir.path() / "other" / "inner");
+    fs::create_directory_symlink(dir.path() / "other" / "inner", dir.path() / "in" / "link");
+    fs::copy_file(files[0], dir.path() / "other" / "d1.odf");
+    const std::string given = (dir.path() / "in" / "link" / ".." / "d1.odf").string();
+    const FixRun run =
+        RunFix({"--no-media", "--out", (dir.path() / "out").string(), given}, dir.path() / "tmp");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(given + " file is open....\n", 0), 0u) << run.out;
+    EXPECT_EQ(ReadPackage(dir.path() / "out" / "MENDED_d1.odf"), MapOf(0));
+}
+
 // Ctrl+C is the batch run's Stop: the file in hand is finished, every later file gets
 // the stop lines, nothing is saved, and the workspace still goes.
 TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QtTest/QTest>
 
 namespace qff {
@@ -38,6 +39,8 @@ class EditPrompt : public ::testing::Test {
 };
 
 TEST_F(EditPrompt, PromptIsGreyAndReadsAsEmpty) {
+    // Without the focus: no caret beside the prompt.
+    edit.clearFocus();
     EXPECT_TRUE(edit.PromptShowing());
     EXPECT_TRUE(edit.text().isEmpty());
     const QList<QColor> ink = Ink(edit);
@@ -45,6 +48,77 @@ TEST_F(EditPrompt, PromptIsGreyAndReadsAsEmpty) {
     // Antialiased text never gets darker than its own colour.
     for (const QColor& c : ink) {
         ASSERT_GE(c.red(), 150) << "darker than the prompt colour";
+    }
+}
+
+// Columns of the edit's inside holding grey prompt ink, and holding the dark caret.
+struct InkColumns {
+    int promptLeft = -1, promptRight = -1;
+    QList<int> caret;
+};
+
+InkColumns Columns(CXEditPrompt& edit) {
+    const QImage image = edit.grab().toImage();
+    const QColor base = edit.palette().color(QPalette::Base);
+    InkColumns columns;
+    for (int x = 2; x < image.width() - 2; ++x) {
+        bool grey = false;
+        bool dark = false;
+        for (int y = 3; y < image.height() - 3; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == base) {
+                continue;
+            }
+            // The prompt, antialiased, is never darker than its colour (158).
+            (qGray(c.rgb()) < 100 ? dark : grey) = true;
+        }
+        if (grey) {
+            columns.promptLeft = columns.promptLeft < 0 ? x : columns.promptLeft;
+            columns.promptRight = x;
+        }
+        if (dark) {
+            columns.caret << x;
+        }
+    }
+    return columns;
+}
+
+// The keyboard focus on the edit (Tab, F6) while the prompt shows: the caret stands
+// after the whole prompt, which stays as it was and is not selected. Where the edit is
+// narrower than its prompt, the prompt's end stays in view beside the caret.
+TEST_F(EditPrompt, FocusPutsTheCaretAfterThePromptWithoutSelectingIt) {
+    for (const int width : {480, 360, 120}) {
+        SCOPED_TRACE(width);
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* fresh = new CXEditPrompt(&window);
+        fresh->ChangePrompt(edit.PromptText());
+        fresh->SetPromptColour(QColor(158, 158, 158));
+        before->setGeometry(0, 0, 100, 28);
+        fresh->setGeometry(0, 40, width, 28);
+        window.resize(width, 80);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const InkColumns unfocused = Columns(*fresh);
+        ASSERT_GE(unfocused.promptLeft, 0);
+        EXPECT_TRUE(unfocused.caret.isEmpty());
+
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(fresh->hasFocus());
+        EXPECT_TRUE(fresh->PromptShowing());
+        EXPECT_TRUE(fresh->text().isEmpty());
+        EXPECT_FALSE(fresh->hasSelectedText());
+        const InkColumns focused = Columns(*fresh);
+        ASSERT_FALSE(focused.caret.isEmpty()) << "no caret";
+        ASSERT_GE(focused.promptRight, 0) << "the prompt went";
+        EXPECT_GE(focused.caret.first(), focused.promptRight - 1);
+        EXPECT_LE(focused.caret.last(), width - 3);
+        if (width == 480) {
+            // The whole prompt in view, where it stood without the focus.
+            EXPECT_EQ(focused.promptLeft, unfocused.promptLeft);
+        }
     }
 }
 
@@ -101,7 +175,7 @@ TEST_F(EditPrompt, PromptNeverComesBack) {
 TEST_F(EditPrompt, ChangePrompt) {
     edit.ChangePrompt(QStringLiteral("<Enter a folder>"));
     EXPECT_TRUE(edit.PromptShowing());
-    EXPECT_EQ(edit.placeholderText(), "<Enter a folder>");
+    EXPECT_EQ(edit.PromptText(), "<Enter a folder>");
     edit.ChangePrompt(QString());
     EXPECT_FALSE(edit.PromptShowing());
     EXPECT_LT(Ink(edit).size(), 40);

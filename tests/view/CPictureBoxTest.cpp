@@ -16,7 +16,12 @@
 namespace qff {
 namespace {
 
-const QColor kFace(212, 208, 200);
+// The fill: the system's button face, whatever the palette of a look says.
+QColor Face() {
+    return CPictureBox::SystemButtonFace();
+}
+// A dark look's button colour, which the box must not take up.
+const QColor kLookButton(0x6a, 0x6a, 0x6a);
 
 QImage Grab(QWidget& widget) {
     return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -27,7 +32,7 @@ QRect InkBounds(const QImage& image) {
     QRect bounds;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (image.pixel(x, y) != kFace.rgb()) {
+            if (image.pixel(x, y) != Face().rgb()) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }
@@ -42,7 +47,7 @@ int InkLineCount(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         bool ink = false;
         for (int x = 0; x < image.width() && !ink; ++x) {
-            ink = image.pixel(x, y) != kFace.rgb();
+            ink = image.pixel(x, y) != Face().rgb();
         }
         lines += ink && !inLine;
         inLine = ink;
@@ -87,7 +92,7 @@ class PictureBox : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         QPalette pal = box.palette();
-        pal.setColor(QPalette::Button, kFace);
+        pal.setColor(QPalette::Button, kLookButton);
         pal.setColor(QPalette::WindowText, Qt::black);
         box.setPalette(pal);
         box.resize(300, 200);
@@ -133,7 +138,7 @@ TEST_F(PictureBox, MessageIsBlackOnTheButtonFaceWhateverTheLook) {
     box.setPalette(pal);
     box.ShowPreview(QString(), PreviewState::SelectToPreview);
     const QImage image = Grab(box);
-    EXPECT_EQ(image.pixelColor(2, 2), kFace);
+    EXPECT_EQ(image.pixelColor(2, 2), Face());
     int darkest = 255;
     int lightest = 0;
     for (int y = 20; y < 60; ++y) {
@@ -143,7 +148,7 @@ TEST_F(PictureBox, MessageIsBlackOnTheButtonFaceWhateverTheLook) {
         }
     }
     EXPECT_LT(darkest, 40);
-    EXPECT_LE(lightest, qGray(kFace.rgb())) << "nothing lighter than the face: no white text";
+    EXPECT_LE(lightest, qGray(Face().rgb())) << "nothing lighter than the face: no white text";
 }
 
 TEST_F(PictureBox, PictureFillsTheWholeBox) {

@@ -15,6 +15,7 @@
 #include "controls/CXEditPrompt.h"
 #include "feedback/ActivityLog.h"
 #include "feedback/HintBox.h"
+#include "htmlbox/FontCellHeight.h"
 #include "view/COrvantaView.h"
 #include "view/ViewLayout.h"
 
@@ -98,6 +99,25 @@ TEST_F(ViewWindow, ControlsSitWhereTheLayoutPutsThem) {
         EXPECT_EQ(Control("FileList")->geometry(), l.fileList);
         EXPECT_EQ(Control("Preview")->geometry(), l.preview);
         EXPECT_EQ(Control("Exit")->geometry(), l.exit);
+    }
+}
+
+// The two labels keep the 16-pixel bold label font even where their text is wider
+// than their rectangle; a smaller font would shrink them out of line with the design.
+TEST_F(ViewWindow, LabelsKeepTheLabelFontWhereTheirTextDoesNotFit) {
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setStyleHint(QFont::SansSerif);
+    labelFont.setWeight(QFont::Bold);
+    labelFont = FontOfCellHeight(labelFont, 16);
+    for (QSize size : {QSize(650, 420), QSize(1280, 700)}) {
+        MakeWindow(size.width(), size.height());
+        for (const char* name : {"DestinationLabel", "PreviewLabel"}) {
+            SCOPED_TRACE(name);
+            const auto* label = Find<QLabel>(name);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->font().pixelSize(), labelFont.pixelSize());
+            EXPECT_EQ(label->font().weight(), QFont::Bold);
+        }
     }
 }
 
