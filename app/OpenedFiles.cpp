@@ -34,21 +34,22 @@ void OpenedFiles::ListWaiting() {
         waitedForPass_ = true;  // the pass's end calls again
         return;
     }
-    if (QApplication::activeModalWidget() != nullptr) {
+    // Still listing the last ones (their duplicate notices are up), or a dialog,
+    // notice or question is up: listing now would run inside it.
+    if (listing_ || QApplication::activeModalWidget() != nullptr) {
         QTimer::singleShot(250, this, &OpenedFiles::ListWaiting);
         return;
     }
     const QStringList files = std::exchange(waiting_, {});
     const bool afterPass = std::exchange(waitedForPass_, false);
+    listing_ = true;
     view->AddChosenFiles(files);
+    listing_ = false;
     if (afterPass) {
+        // After the line Select files leaves in the log.
         view->AppendLogLine(
-            ArrivedDuringPassLine(static_cast<int>(files.size())) + QStringLiteral("\r\n"),
+            QStringLiteral("\r\n") + ArrivedDuringPassLine(static_cast<int>(files.size())),
             LogColour(kLogBlack));
-    }
-    // Files that came while the duplicate notices were up.
-    if (!waiting_.isEmpty()) {
-        QTimer::singleShot(0, this, &OpenedFiles::ListWaiting);
     }
 }
 

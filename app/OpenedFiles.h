@@ -31,6 +31,7 @@ class OpenedFiles : public QObject {
     QPointer<CMainFrame> frame_;
     QStringList waiting_;
     bool waitedForPass_ = false;
+    bool listing_ = false;
 };
 
 }  // namespace qff
