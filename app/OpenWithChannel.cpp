@@ -144,8 +144,8 @@ void OpenWithServer::Read(Connection* connection) {
                 Finish(connection, Refusal(parse.refusal));
                 return;
             case OpenWithParse::State::NeedMore:
+                // No room is reserved on the header's word: memory follows what came.
                 connection->needed = parse.needed;
-                connection->bytes.reserve(static_cast<qsizetype>(parse.needed));
                 continue;
             case OpenWithParse::State::Complete: {
                 QStringList files;
@@ -163,7 +163,10 @@ void OpenWithServer::Read(Connection* connection) {
                 }
                 Finish(connection, "ok " + QByteArray::number(leftOut) + '\n');
                 if (!files.isEmpty()) {
-                    emit filesArrived(files);
+                    // From the event loop, not from inside this socket's signal: listing
+                    // may show notices.
+                    QMetaObject::invokeMethod(
+                        this, [this, files] { emit filesArrived(files); }, Qt::QueuedConnection);
                 }
                 return;
             }

@@ -263,7 +263,12 @@ class OpenWithSocket : public ::testing::Test {
         arrived.clear();
         const OpenWithResult result = Send({"/in/after.odf"});
         EXPECT_EQ(result.outcome, OpenWithResult::Outcome::Delivered) << result.text.toStdString();
-        EXPECT_EQ(arrived, QStringList{"/in/after.odf"});
+        EXPECT_EQ(Arrived(1), QStringList{"/in/after.odf"});
+    }
+    // What has arrived once count names have (they are handed on from the event loop).
+    QStringList Arrived(int count) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived.size() >= count; }, 5000));
+        return arrived;
     }
 
     TempDir dir;
@@ -287,7 +292,7 @@ TEST_F(OpenWithSocket, TwoSecondStartsAtOnceBothArriveAndOthersThanMathFilesAreL
     EXPECT_EQ(results.second.leftOut, 0);
     QStringList expected = {"/in/a.odf", "/in/with\nnew line \"quoted\".odf", "/in/b.ODF",
                             "/in/c.odf"};
-    QStringList got = arrived;
+    QStringList got = Arrived(4);
     expected.sort();
     got.sort();
     EXPECT_EQ(got, expected);
@@ -297,8 +302,7 @@ TEST_F(OpenWithSocket, TwoSecondStartsAtOnceBothArriveAndOthersThanMathFilesAreL
     arrived.clear();
     const std::string bad = std::string("/in/latin1 \xe9t\xe9.odf");
     EXPECT_EQ(Raw(Header(2, 8 + bad.size() + 9) + Name(bad) + Name("/in/d.odf")), "ok 1\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 2000));
-    EXPECT_EQ(arrived, QStringList{"/in/d.odf"});
+    EXPECT_EQ(Arrived(1), QStringList{"/in/d.odf"});
 
     // 10,000 names in one go.
     QStringList many;
@@ -307,7 +311,7 @@ TEST_F(OpenWithSocket, TwoSecondStartsAtOnceBothArriveAndOthersThanMathFilesAreL
     }
     arrived.clear();
     EXPECT_EQ(Send(many).outcome, OpenWithResult::Outcome::Delivered);
-    EXPECT_EQ(arrived, many);
+    EXPECT_EQ(Arrived(10'000), many);
 }
 
 TEST_F(OpenWithSocket, JunkAndOversizedMessagesAreRefusedAndTheWindowGoesOn) {
@@ -378,7 +382,7 @@ TEST_F(OpenWithSocket, SlowStalledAndVanishingPeersHoldNothingUp) {
         return slow.Answer();
     });
     EXPECT_EQ(answer, "ok 0\n");
-    EXPECT_EQ(arrived, QStringList{"/in/slow.odf"});
+    EXPECT_EQ(Arrived(1), QStringList{"/in/slow.odf"});
 }
 
 TEST_F(OpenWithSocket, AStaleSocketIsReplacedAndAWindowThatDoesNotAnswerIsSaidSo) {
