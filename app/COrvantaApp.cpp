@@ -6,7 +6,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
+#include "app/OpenWithChannel.h"
+#include "app/OpenedFiles.h"
 #include "res/Version.h"
 #include "view/COrvantaView.h"
 #include "view/EngineQtSeam.h"
@@ -40,6 +43,9 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     lock_ = std::make_unique<SingleInstanceLock>(lockPath_);
     if (!lock_->Acquire()) {
         if (lock_->AlreadyExisted()) {
+            if (!startFiles_.isEmpty()) {
+                return HandToOpenWindow();
+            }
             QMessageBox::information(
                 nullptr, QString::fromUtf8(version::kProduct),
                 QStringLiteral("Another instance of application is already running"));
@@ -53,6 +59,21 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     setQuitOnLastWindowClosed(true);
     frame_ = new CMainFrame(options);
     WatchTerminationSignals();
+    // Only the holder of the lock listens: a socket found there was left by a window
+    // that ended without removing it, and is replaced. Without the lock there is no
+    // listening either, as a second window must not take the first one's files.
+    if (lock_->FailureText().empty()) {
+        openWith_ = new OpenWithServer(this);
+        QString error;
+        if (!openWith_->Listen(OpenWithSocketPath(lockPath_), &error)) {
+            std::fprintf(stderr,
+                         "quillmark-formula-fixer: files opened while the window is open cannot "
+                         "reach it: %s\n",
+                         error.toLocal8Bit().constData());
+        }
+        connect(openWith_, &OpenWithServer::filesArrived, new OpenedFiles(frame_, frame_),
+                &OpenedFiles::Add);
+    }
     frame_->showMaximized();
     // The files of the command line, or the open-file dialog, as soon as the window is up.
     QTimer::singleShot(0, frame_, [frame = frame_, files = startFiles_] {
@@ -61,6 +82,38 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
         }
     });
     return true;
+}
+
+bool COrvantaApp::HandToOpenWindow() {
+    const OpenWithResult result = SendToOpenWindow(OpenWithSocketPath(lockPath_), startFiles_);
+    switch (result.outcome) {
+        case OpenWithResult::Outcome::Delivered:
+            if (result.leftOut > 0) {
+                std::fprintf(stderr,
+                             "quillmark-formula-fixer: the open window left out %d of the files\n",
+                             result.leftOut);
+            }
+            exitCode_ = 0;
+            return false;
+        case OpenWithResult::Outcome::NoAnswer:
+            std::fprintf(stderr,
+                         "quillmark-formula-fixer: another instance holds the lock, but %s; these "
+                         "files were not listed:\n",
+                         result.text.toLocal8Bit().constData());
+            break;
+        case OpenWithResult::Outcome::Refused:
+            std::fprintf(stderr,
+                         "quillmark-formula-fixer: the open window refused the files: %s; these "
+                         "files were not listed:\n",
+                         result.text.toLocal8Bit().constData());
+            break;
+    }
+    // Nothing is lost: the names go to the terminal, one a line, as they were given.
+    for (const QString& file : startFiles_) {
+        std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
+    }
+    exitCode_ = 1;
+    return false;
 }
 
 void COrvantaApp::StartFirstCommand(CMainFrame& frame, const QStringList& files) {

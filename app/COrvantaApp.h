@@ -12,9 +12,13 @@ class QSocketNotifier;
 
 namespace qff {
 
+class OpenWithServer;
+
 // The application: the single-instance guard, the settings' home, the look, the main
 // frame, and as soon as the window is up the files of the command line listed, or the
-// Select files dialog when there were none. A termination
+// Select files dialog when there were none. While the window is open, a second start
+// with files hands them to it ("Open with"), and they are listed as Select files lists
+// them; a second start without files shows the single-instance notice. A termination
 // request from the system (SIGTERM, SIGINT, SIGHUP) closes the program cleanly: the
 // running pass is stopped and the workspace wiped.
 class COrvantaApp : public QApplication {
@@ -44,11 +48,13 @@ class COrvantaApp : public QApplication {
 
   private:
     void WatchTerminationSignals();
+    bool HandToOpenWindow();
 
     std::string lockPath_ = SingleInstanceLock::DefaultPath();
     std::unique_ptr<SingleInstanceLock> lock_;
     QPointer<CMainFrame> frame_;
     QStringList startFiles_;
+    OpenWithServer* openWith_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     int exitCode_ = 0;
 };

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets and runs one of them.
-#   fuzz/run.sh package|html [seconds] [extra libFuzzer options...]
+#   fuzz/run.sh package|html|openwith [seconds] [extra libFuzzer options...]
 # Everything of a run goes to build-fuzz/run-<target>/: the growing corpus (seeded from
 # fuzz/seeds), findings/ and the log fuzz-0.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target="${1:?package or html}"
+target="${1:?package, html or openwith}"
 seconds="${2:-1800}"
 shift $(( $# < 2 ? $# : 2 ))
 case "$target" in
     package) seeds=fuzz/seeds/packages ;;
     html) seeds=fuzz/seeds/markup ;;
+    openwith) seeds=fuzz/seeds/openwith ;;
     *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 build=build-fuzz

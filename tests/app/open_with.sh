@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# "Open with" while the window is open, with the real program under Xvfb: a second start
+# with files hands them to the open window and ends at once (exit 0, no window of its
+# own); the window lists them as Select files does, with its duplicate notice, also
+# when they come during a pass; a socket left by a killed window is replaced; a window
+# that does not answer makes the second start say so and print the names (exit 1); junk
+# and oversized messages are refused and the window stays up.
+#   open_with.sh <program> [screenshot folder]
+set -euo pipefail
+source "$(dirname "$0")/real_program_env.sh"
+program=$1
+shots=${2:-}
+for name in a b c d; do printf 'not really a package' > "$work/$name.odf"; done
+mkdir "$work/many"
+for i in $(seq -w 1 20); do printf 'not really a package' > "$work/many/f$i.odf"; done
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    set -euo pipefail
+    program=$0 work=$1 shots=$2
+    socket="$XDG_RUNTIME_DIR/quillmark-formula-fixer.socket"
+    fail() { echo "FAIL: $*"; [ -z "$shots" ] || import -window root "$shots/open-with-failed.png"; exit 1; }
+    visible() { xdotool search --onlyvisible --name "." 2>/dev/null | wc -l; }
+    wait_for() {  # wait_for <tenths of a second> <command...>
+        local tries=$1; shift
+        for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
+        return 1
+    }
+    main_window() { xdotool search --onlyvisible --name "^Quillmark Formula Fixer\$" | head -n 1; }
+    start_window() {
+        "$program" "$@" 2>>"$work/window.err" & window=$!
+        wait_for 300 main_window >/dev/null || fail "the window did not come up"
+        wait_for 100 test -S "$socket" || fail "the window does not listen"
+        # The splash screen goes after two seconds.
+        wait_for 100 bash -c "[ \$(xdotool search --onlyvisible --name . | wc -l) -eq 1 ]" ||
+            fail "the splash screen stayed"
+    }
+    second_start() {  # second_start <files...>: sets code, err
+        set +e
+        "$program" "$@" 2>"$work/second.err"
+        code=$?
+        set -e
+        err=$(cat "$work/second.err")
+    }
+    repair() {
+        xdotool windowfocus --sync "$(main_window)"
+        xdotool key alt+f; sleep 0.3; xdotool key r; sleep 0.2; xdotool key r; sleep 0.2
+        xdotool key Return
+    }
+    shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
+
+    # --- Two files, one of them listed already -----------------------------------
+    start_window "$work/a.odf" "$work"/many/*.odf
+    [ "$(stat -c %a "$(dirname "$socket")")" = 700 ] || fail "the socket folder is not private"
+    [ "$(visible)" -eq 1 ] || fail "$(visible) windows after the first start"
+    second_start "$work/b.odf" "$work/a.odf"
+    [ "$code" -eq 0 ] || fail "second start with files ended with $code: $err"
+    echo "second start with two files: exit $code"
+    # The duplicate notice comes up over the one main window; the second start made none.
+    wait_for 100 bash -c "[ \$(xdotool search --onlyvisible --name . | wc -l) -eq 2 ]" ||
+        fail "no duplicate notice ($(visible) windows)"
+    notice=$(xdotool search --onlyvisible --name "." | grep -v "^$(main_window)\$" | head -n 1)
+    shot open-with-duplicate
+    [ "$(xdotool search --onlyvisible --name "^Quillmark Formula Fixer\$" | wc -l)" -le 2 ] ||
+        fail "more than one main window"
+    xdotool windowfocus --sync "$notice"; xdotool key Return
+    wait_for 50 bash -c "[ \$(xdotool search --onlyvisible --name . | wc -l) -eq 1 ]" ||
+        fail "the notice stayed"
+
+    # --- The rows: every listed file gets its working folder once --------------
+    shot open-with-notice-closed
+    repair
+    wait_for 600 test -d "$TMPDIR/VivUvud/b.odf21" || fail "rows: $(ls "$TMPDIR/VivUvud" | head)"
+    [ "$(ls "$TMPDIR/VivUvud" | wc -l)" -eq 22 ] || fail "$(ls "$TMPDIR/VivUvud" | wc -l) folders"
+    [ -d "$TMPDIR/VivUvud/a.odf0" ] || fail "a is not the first row"
+    echo "listed: a, 20 files and b; a not twice"
+
+    # --- A file that comes while a pass runs ----------------------------------
+    sleep 2
+    repair
+    sleep 0.5
+    shot open-with-repair-running
+    second_start "$work/c.odf"
+    [ "$code" -eq 0 ] || fail "second start during the pass ended with $code: $err"
+    # Listed once the pass has ended (in place of the repaired list, as Select files
+    # does), and a new pass repairs it alone.
+    wait_for 600 bash -c "[ ! -d \"$TMPDIR/VivUvud/b.odf21\" ]" || fail "c was not listed"
+    sleep 1
+    shot open-with-after-pass
+    repair
+    wait_for 300 test -d "$TMPDIR/VivUvud/c.odf0" || fail "c was not listed after the pass"
+    [ "$(ls "$TMPDIR/VivUvud")" = c.odf0 ] || fail "rows after the pass: $(ls "$TMPDIR/VivUvud")"
+    echo "file given during a pass: listed after it"
+
+    # --- Junk and oversized messages ------------------------------------------
+    python3 - "$socket" <<PY || fail "junk was not refused"
+import os, socket, struct, sys
+def ask(data):
+    s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[1]); s.settimeout(20)
+    try:
+        s.sendall(data)
+    except BrokenPipeError:
+        pass
+    answer = b""
+    while True:
+        chunk = s.recv(4096)
+        if not chunk: return answer
+        answer += chunk
+for data in (os.urandom(5000).replace(b"Q", b"q"),
+             b"QFFOPEN\x01" + struct.pack("<IQ", 100001, 500000),
+             b"QFFOPEN\x01" + struct.pack("<IQ", 2, 90 << 20) + b"x" * (4 << 20)):
+    answer = ask(data)
+    print("answer:", answer.decode().strip())
+    assert answer.startswith(b"refused: "), answer
+PY
+    kill -0 "$window" || fail "the window went away"
+    [ "$(visible)" -eq 1 ] || fail "$(visible) windows after junk"
+
+    # --- A window that does not answer -----------------------------------------
+    kill -STOP "$window"
+    started=$(date +%s)
+    second_start "$work/d.odf"
+    kill -CONT "$window"
+    [ "$code" -eq 1 ] || fail "second start to a frozen window ended with $code"
+    echo "$err" | grep -q "did not answer" || fail "stderr: $err"
+    echo "$err" | grep -qx "$work/d.odf" || fail "the name was not printed: $err"
+    [ $(( $(date +%s) - started )) -le 10 ] || fail "the second start waited too long"
+    echo "frozen window: exit 1, said so and printed the name"
+
+    # --- A socket left by a killed window -----------------------------------
+    kill -KILL "$window"; wait "$window" || true
+    [ -S "$socket" ] || fail "no socket was left behind to test with"
+    start_window "$work/a.odf"
+    second_start "$work/b.odf"
+    [ "$code" -eq 0 ] || fail "second start after a stale socket ended with $code: $err"
+    sleep 1
+    shot open-with-stale
+    kill -TERM "$window"; wait "$window" || true
+    [ ! -S "$socket" ] || fail "the socket stayed after a clean end"
+    echo "stale socket replaced; clean end removes it"
+' "$program" "$work" "$shots"
