@@ -5,7 +5,7 @@
 namespace qff {
 
 const char* CommandLine::Usage() {
-    return "Usage: quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...\n"
+    return "Usage: quillmark-fix [--no-media] [--summary-json FILE] [-j N] --out DIR FILE.odf...\n"
            "\n"
            "Repairs damaged OpenDocument Formula packages, in the order given, and saves\n"
            "each repaired one as DIR/MENDED_<name>, with its pictures copied into\n"
@@ -22,6 +22,9 @@ const char* CommandLine::Usage() {
            "  --summary-json FILE    also write the result of every file to FILE as JSON\n"
            "                         (input, output, repaired, saved, formula,\n"
            "                         salvaged and left_out members)\n"
+           "  --jobs N, -j N         repair and save N files at once (default: one per\n"
+           "                         processor); the log, the summary and the rebuilt\n"
+           "                         packages are the same as with -j 1\n"
            "  --help, -h             show this text\n"
            "  --version              show the program's version\n"
            "\n"
@@ -32,6 +35,20 @@ const char* CommandLine::Usage() {
 std::string CommandLine::VersionText() {
     return version::VersionText("quillmark-fix");
 }
+
+namespace {
+
+// A worker count: a decimal number from 1 to CommandLine::kMaxWorkers.
+bool ParseWorkers(const std::string& text, int& workers) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    workers = std::stoi(text);
+    return workers >= 1 && workers <= CommandLine::kMaxWorkers;
+}
+
+}  // namespace
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine line;
@@ -73,6 +90,19 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         } else if (arg == "--summary-json" || arg.rfind("--summary-json=", 0) == 0) {
             if (!valueOf(i, "--summary-json", line.summaryJson) || line.summaryJson.empty()) {
                 line.error = "--summary-json needs a file";
+                return line;
+            }
+        } else if (arg == "-j" || arg == "--jobs" || arg.rfind("--jobs=", 0) == 0 ||
+                   (arg.rfind("-j", 0) == 0 && arg.size() > 2 && arg[2] != '-')) {
+            std::string count;
+            if (arg.size() > 2 && arg[1] == 'j') {
+                count = arg.substr(2);
+            } else if (!valueOf(i, arg == "-j" ? "-j" : "--jobs", count)) {
+                count.clear();
+            }
+            if (!ParseWorkers(count, line.workers)) {
+                line.error =
+                    "-j needs a number of workers from 1 to " + std::to_string(kMaxWorkers);
                 return line;
             }
         } else {

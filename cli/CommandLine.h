@@ -6,7 +6,7 @@
 namespace qff {
 
 // The arguments of quillmark-fix, parsed:
-//   quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...
+//   quillmark-fix [--no-media] [--summary-json FILE] [-j N] --out DIR FILE.odf...
 struct CommandLine {
     enum class Outcome { Run, Help, Version, UsageError };
 
@@ -17,6 +17,9 @@ struct CommandLine {
     std::string outDir;
     // Where to write the per-file results as JSON; empty for none.
     std::string summaryJson;
+    // How many workers repair and save files at once; 0 when not given (one per
+    // processor).
+    int workers = 0;
     // In the order given; "--" ends the options, so a file may start with "-".
     std::vector<std::string> files;
 
@@ -25,6 +28,9 @@ struct CommandLine {
     // version::VersionText of "quillmark-fix": the GNU form, starting with
     // "quillmark-fix (Quillmark Formula Fixer) 1.0.0".
     static std::string VersionText();
+
+    // The largest worker count -j accepts.
+    static constexpr int kMaxWorkers = 256;
 };
 
 }  // namespace qff

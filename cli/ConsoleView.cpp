@@ -138,8 +138,7 @@ int ConsoleView::ShowAppMessage(const std::string& text, unsigned style) {
         current_ >= 0 ? rows_[static_cast<std::size_t>(current_)].text + ": " : std::string();
     Write(notices_, "quillmark-fix: " + file + PlainText(text) + "\n");
     DrawProgress();
-    // Nobody can answer a question here; no pass asks one from a batch run.
-    return (style & kMbYesNo) ? kIdNo : kIdOk;
+    return Answer(style);
 }
 
 int ConsoleView::ShowWorkspaceMessage(const std::filesystem::path& root, const std::string& text,

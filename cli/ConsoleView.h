@@ -53,6 +53,10 @@ class ConsoleView : public JobView {
     // and the escapes of "<", ">", "&" and quotes are undone.
     static std::string PlainText(const std::string& markup);
 
+    // The answer to a notice of the given style: nobody can answer a question here, so
+    // Yes/No gets No and everything else OK. No pass asks one from a batch run.
+    static int Answer(unsigned style) { return (style & kMbYesNo) ? kIdNo : kIdOk; }
+
     // What became of every row, with the rebuilt packages in the destination folder.
     // interrupted: the user stopped the run, so a row neither saved nor failed was
     // left undone.

@@ -11,10 +11,11 @@ namespace qff {
 // root(); the engine's temporary files go to the folder itself (the run points
 // TMPDIR there). The destructor deletes everything.
 //
-// Where it lives: under $TMPDIR when that is set; otherwise in the memory-backed
-// /dev/shm when the batch fits there with room to spare (a run makes and deletes
-// several files per package, which costs far less in memory than on a disk);
-// otherwise under /tmp.
+// Where it lives: under $TMPDIR when that is set; otherwise in the user's runtime
+// folder ($XDG_RUNTIME_DIR, when it is this user's private folder) or else /dev/shm,
+// when that is a memory file system and the batch fits there with room to spare (a
+// run makes and deletes several files per package, which costs far less in memory
+// than on a disk); otherwise under /tmp.
 class PrivateWorkspace {
   public:
     // inputBytes: the total size of the packages of the run.

@@ -13,14 +13,13 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/BatchPasses.h"
 #include "cli/BatchSummary.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleView.h"
 #include "cli/PrivateWorkspace.h"
 #include "cli/SummaryFile.h"
 #include "jobs/JobParams.h"
-#include "jobs/RepairJob.h"
-#include "jobs/SaveJob.h"
 
 namespace {
 
@@ -100,23 +99,10 @@ int main(int argc, char** argv) {
 
     qff::ConsoleView view(std::move(files), fs::absolute(line.outDir, ec).string(), line.media,
                           stdout, stderr);
-    qff::JobParams params{&view, &gJobRunning, workspace.root()};
     std::signal(SIGINT, OnInterrupt);
-
-    qff::RepairJob repair(params);
-    repair.Start();
-    repair.Run();
-    bool allRepaired = true;
-    for (const auto& row : view.rows()) {
-        allRepaired = allRepaired && row.mark == 1;
-    }
-    // A run stopped while repairing saves nothing: the user asked it to end.
-    bool allSaved = false;
-    if (!gInterrupted) {
-        qff::SaveJob save(params);
-        save.Run();
-        allSaved = save.saved() == view.RowCount();
-    }
+    const int workers = line.workers > 0 ? line.workers : qff::ProcessorCount();
+    const qff::PassOutcome passes =
+        qff::RunBatchPasses(view, gJobRunning, workspace.root(), workers, gInterrupted);
 
     const qff::BatchSummary summary = view.Summary(gInterrupted != 0);
     allSaved = allSaved && summary.AllSaved();
@@ -129,5 +115,5 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
         }
     }
-    return allRepaired && allSaved && jsonWritten ? 0 : 1;
+    return passes.allRepaired && passes.allSaved && jsonWritten ? 0 : 1;
 }

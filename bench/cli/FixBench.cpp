@@ -1,6 +1,8 @@
 // quillmark-fix over 1,000 small damaged packages, against a shell loop that runs
-// `zip -FF` once per file over the same packages, measured in the same run. The
-// in-process passes below it show where the program's own time goes.
+// `zip -FF` once per file over the same packages, measured in the same run: with one
+// worker and with one per processor (time_vs_zip_loop), and how much faster the
+// workers are than one (speedup_vs_one_worker). The in-process passes below it show
+// where the program's own time goes.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include "JobScenario.h"
 #include "PackageFixture.h"
 #include "RunFix.h"
+#include "cli/BatchPasses.h"
 #include "cli/ConsoleView.h"
 #include "engine/RepairWorkspace.h"
 #include "jobs/RepairJob.h"
@@ -61,6 +64,7 @@ Corpus& TheCorpus() {
 }
 
 double gZipLoopSeconds = 0;
+double gOneWorkerSeconds = 0;
 
 std::chrono::steady_clock::time_point Now() {
     return std::chrono::steady_clock::now();
@@ -76,7 +80,9 @@ void PerFile(benchmark::State& state, double seconds) {
     state.counters["ms_per_file"] = seconds * 1000 / kFiles;
 }
 
-void Run(benchmark::State& state, const std::string& command) {
+// Runs command per iteration into a fresh out folder; returns the mean seconds, or 0
+// when it failed.
+double Run(benchmark::State& state, const std::string& command) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -85,34 +91,48 @@ void Run(benchmark::State& state, const std::string& command) {
         const auto start = Now();
         if (RunShell(command) != 0) {
             state.SkipWithError(("failed: " + command).c_str());
-            return;
+            return 0;
         }
         seconds += Since(start);
     }
     PerFile(state, seconds);
     seconds /= static_cast<double>(state.iterations());
-    if (gZipLoopSeconds == 0) {
-        gZipLoopSeconds = seconds;
-    } else {
+    if (gZipLoopSeconds > 0) {
         state.counters["time_vs_zip_loop"] = seconds / gZipLoopSeconds;
     }
+    return seconds;
 }
 
 void BM_ZipFixLoop(benchmark::State& state) {
     const Corpus& c = TheCorpus();
-    Run(state,
-        "cd " + ShellQuote((c.dir() / "in").string()) +
-            " && for f in *.odf; do zip -FF \"$f\" --out \"../out/$f\" <../answer >/dev/null 2>&1;"
-            " done");
+    gZipLoopSeconds =
+        Run(state, "cd " + ShellQuote((c.dir() / "in").string()) +
+                       " && for f in *.odf; do zip -FF \"$f\" --out \"../out/$f.zip\" <../answer "
+                       ">/dev/null 2>&1; done");
 }
 BENCHMARK(BM_ZipFixLoop)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// Argument: the number of workers; 0 for the program's default, one per processor.
 void BM_QuillmarkFix(benchmark::State& state) {
     const Corpus& c = TheCorpus();
-    Run(state, "cd " + ShellQuote((c.dir() / "in").string()) + " && " +
-                   ShellQuote(QFF_FIX_PROGRAM) + " --out ../out *.odf >/dev/null 2>&1");
+    const int workers = state.range(0) > 0 ? static_cast<int>(state.range(0)) : ProcessorCount();
+    const double seconds =
+        Run(state, "cd " + ShellQuote((c.dir() / "in").string()) + " && " +
+                       ShellQuote(QFF_FIX_PROGRAM) + " -j " + std::to_string(workers) +
+                       " --out ../out *.odf >/dev/null 2>&1");
+    state.counters["workers"] = workers;
+    if (workers == 1) {
+        gOneWorkerSeconds = seconds;
+    } else if (gOneWorkerSeconds > 0 && seconds > 0) {
+        state.counters["speedup_vs_one_worker"] = gOneWorkerSeconds / seconds;
+    }
 }
-BENCHMARK(BM_QuillmarkFix)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_QuillmarkFix)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // The two passes inside one process, without the program's start and its output.
 struct Passes {

@@ -81,7 +81,7 @@ const std::string kVersionLine =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 const char* const kUsage =
-    "Usage: quillmark-fix [--no-media] [--summary-json FILE] --out DIR FILE.odf...\n";
+    "Usage: quillmark-fix [--no-media] [--summary-json FILE] [-j N] --out DIR FILE.odf...\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FixUsage,
@@ -100,6 +100,30 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "",
                   "unknown option --fast",
+                  true},
+        UsageCase{"NoWorkers",
+                  {"-j", "0", "--out", "OUT", "FILE"},
+                  2,
+                  "",
+                  "-j needs a number of workers from 1 to 256",
+                  true},
+        UsageCase{"WorkersNotANumber",
+                  {"--jobs=2x", "--out", "OUT", "FILE"},
+                  2,
+                  "",
+                  "-j needs a number of workers from 1 to 256",
+                  true},
+        UsageCase{"TooManyWorkers",
+                  {"-j257", "--out", "OUT", "FILE"},
+                  2,
+                  "",
+                  "-j needs a number of workers from 1 to 256",
+                  true},
+        UsageCase{"WorkersMissing",
+                  {"--out", "OUT", "FILE", "-j"},
+                  2,
+                  "",
+                  "-j needs a number of workers from 1 to 256",
                   true},
         UsageCase{"JsonWithoutValue",
                   {"--out", "OUT", "FILE", "--summary-json"},
@@ -366,13 +390,18 @@ TEST_F(FixRunTest, DotDotAfterALinkIsNotFoldedAway) {
 }
 
 // Ctrl+C is the batch run's Stop: the file in hand is finished, every later file gets
-// the stop lines, nothing is saved, and the workspace still goes.
-TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
+// the stop lines, nothing is saved, and the workspace still goes; with one worker or
+// several, each file's lines in the order given.
+class FixInterrupt : public ::testing::TestWithParam<int> {};
+
+TEST_P(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
     TempDir dir;
     for (const char* sub : {"in", "out", "tmp"}) {
         fs::create_directory(dir.path() / sub);
     }
-    std::vector<std::string> args = {QFF_FIX_PROGRAM, "--out", (dir.path() / "out").string()};
+    std::vector<std::string> args = {QFF_FIX_PROGRAM, "-j", std::to_string(GetParam()), "--out",
+                                     (dir.path() / "out").string()};
+    constexpr std::size_t kFirst = 5;
     const std::string package = BuildPackage(FormulaMembers("x", true));
     for (int i = 0; i < 1500; ++i) {
         args.push_back((dir.path() / "in" / ("p" + std::to_string(i) + ".odf")).string());
@@ -395,7 +424,7 @@ TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
         ::execv(argv[0], argv.data());
         ::_exit(98);
     }
-    const std::string firstLine = args[3] + " file is open....";
+    const std::string firstLine = args[kFirst] + " file is open....";
     for (int waited = 0; waited < 20000 && ReadFile(log).find(firstLine) == std::string::npos;
          ++waited) {
         ::usleep(500);
@@ -417,7 +446,21 @@ TEST(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
     EXPECT_EQ(text.find("saving"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
     EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
+    // Every file's lines, whole and in order: all of them come after the star line
+    // that closes the file before, and before the one that closes the file itself.
+    std::size_t closed = 0;
+    for (std::size_t i = kFirst; i < args.size(); ++i) {
+        const std::string lead = args[i] + " ";
+        const std::size_t first = text.find(lead);
+        ASSERT_NE(first, std::string::npos) << args[i];
+        EXPECT_GE(first, closed) << args[i];
+        closed = text.find("\n*", text.rfind(lead));
+        ASSERT_NE(closed, std::string::npos) << args[i];
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, FixInterrupt, ::testing::Values(1, 3),
+                         [](const auto& info) { return "j" + std::to_string(info.param); });
 
 // One file of a batch and what the summary must say about it. A package whose
 // content.xml is rebuilt from the part before its damage adds a row with "partial".
