@@ -105,7 +105,6 @@ int main(int argc, char** argv) {
         qff::RunBatchPasses(view, gJobRunning, workspace.root(), workers, gInterrupted);
 
     const qff::BatchSummary summary = view.Summary(gInterrupted != 0);
-    allSaved = allSaved && summary.AllSaved();
     std::fprintf(stderr, "quillmark-fix: %s\n", summary.Line().c_str());
     bool jsonWritten = true;
     if (!line.summaryJson.empty()) {
@@ -115,5 +114,5 @@ int main(int argc, char** argv) {
                          std::strerror(errno));
         }
     }
-    return passes.allRepaired && passes.allSaved && jsonWritten ? 0 : 1;
+    return passes.allRepaired && passes.allSaved && summary.AllSaved() && jsonWritten ? 0 : 1;
 }

@@ -460,7 +460,7 @@ TEST_P(FixInterrupt, StopsThePassSavesNothingAndWipesTheWorkspace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, FixInterrupt, ::testing::Values(1, 3),
-                         [](const auto& info) { return "j" + std::to_string(info.param); });
+                         [](const auto& test) { return "j" + std::to_string(test.param); });
 
 // One file of a batch and what the summary must say about it. A package whose
 // content.xml is rebuilt from the part before its damage adds a row with "partial".
