@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/EnsureContentXml.h"
 #include "engine/EnsureMimetype.h"
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
@@ -231,13 +232,32 @@ TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
 
 // ---- Formulas cut off or broken mid-way.
 
-// The package with content.xml damaged by `damage`, which gets the bytes and the
-// offset and length of content.xml's stream.
+// A long formula: numbers that deflate poorly, so that its stream is several
+// kilobytes and damage in its last part leaves a good start well before it.
+std::string LongFormula() {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>";
+    std::uint32_t seed = 12345;
+    std::string source;
+    for (int i = 0; i < 900; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string number = std::to_string((seed >> 8) % 100000);
+        text += "<mn>" + number + "</mn><mo stretchy=\"false\">+</mo>";
+        source += number + " + ";
+    }
+    text += "<mn>1</mn></mrow><annotation encoding=\"StarMath 5.0\">" + source +
+            "1</annotation></semantics></math>";
+    return text;
+}
+
+// The package with content.xml (text) damaged by `damage`, which gets the bytes and
+// the offset and length of content.xml's stream.
 Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>& damage,
-                     bool streaming) {
+                     bool streaming, const std::string& text = kFormula) {
     ZipBuilder zip;
     zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
-    Member content = TextMember("content.xml", kFormula);
+    Member content = TextMember("content.xml", text);
     content.descriptor = streaming;
     zip.Add(content);
     zip.Add(TextMember("styles.xml", "<styles/>"));
@@ -246,43 +266,76 @@ Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>
     return zip.Data();
 }
 
+// The texts of the token elements of a formula body, in order.
+std::vector<std::string> TokenTexts(const std::string& body) {
+    std::vector<std::string> tokens;
+    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
+        const std::size_t close = body.find('>', at);
+        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
+        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
+            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
+        }
+    }
+    return tokens;
+}
+
 TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
     struct Case {
         const char* label;
         std::function<void(Bytes&, std::size_t, std::size_t)> damage;
         bool streaming;
+        std::string text;
+        bool partial;  // some of it comes back; otherwise the default stands
     };
     const auto cutAt = [](double fraction) {
         return [fraction](Bytes& b, std::size_t at, std::size_t length) {
             b.resize(at + static_cast<std::size_t>(static_cast<double>(length) * fraction));
         };
     };
-    const auto burstAt = [](double fraction) {
-        return [fraction](Bytes& b, std::size_t at, std::size_t length) {
+    const auto burstAt = [](double fraction, std::size_t count, bool wipe) {
+        return [fraction, count, wipe](Bytes& b, std::size_t at, std::size_t length) {
             const std::size_t from =
                 at + static_cast<std::size_t>(static_cast<double>(length) * fraction);
-            for (std::size_t i = from; i < from + 12; ++i) {
-                b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+            for (std::size_t i = from; i < from + count; ++i) {
+                b[i] = wipe ? 0 : static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
             }
         };
     };
+    const std::string longFormula = LongFormula();
     const Case cases[] = {
-        {"cut at 85%, sizes in the header", cutAt(0.85), false},
-        {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true},
-        {"burst at 75%", burstAt(0.75), false},
-        {"burst at 75%, streaming", burstAt(0.75), true},
+        {"cut at 85%, sizes in the header", cutAt(0.85), false, kFormula, true},
+        {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true, kFormula, true},
+        // Whatever the inflater gave shortly before it noticed the damage may be
+        // garbage: in a small body, nothing is left that is known to be good.
+        {"burst at 75%", burstAt(0.75, 12, false), false, kFormula, false},
+        {"burst at 75%, streaming", burstAt(0.75, 12, false), true, kFormula, false},
+        {"long formula, burst at 75%", burstAt(0.75, 64, false), false, longFormula, true},
+        {"long formula, burst at 75%, streaming", burstAt(0.75, 64, false), true, longFormula,
+         true},
+        {"long formula, wiped sector at 60%", burstAt(0.6, 512, true), false, longFormula, true},
     };
     std::vector<std::filesystem::path> rebuilt;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ExtractSummary summary = Repair(DamagedFormula(c.damage, c.streaming));
+        const ExtractSummary summary = Repair(DamagedFormula(c.damage, c.streaming, c.text));
         const std::string body = Body();
+        if (!c.partial) {
+            EXPECT_EQ(summary.formula, FormulaSource::kDefault) << body;
+            EXPECT_EQ(body, DefaultContentXml());
+            EXPECT_FALSE(LoggedPartial());
+            continue;
+        }
         ASSERT_EQ(summary.formula, FormulaSource::kPartial) << body;
         EXPECT_TRUE(LoggedPartial());
-        // The surviving start comes back as it was; the end is new.
-        const std::size_t open = body.find("<mfrac>");
+        // The surviving start comes back as it was, every token whole and in order.
+        const std::size_t open = body.find("<mrow>");
         ASSERT_NE(open, std::string::npos) << body;
-        EXPECT_EQ(body.substr(0, open), kFormula.substr(0, open));
+        EXPECT_EQ(body.substr(0, open), c.text.substr(0, open));
+        const std::vector<std::string> got = TokenTexts(body);
+        const std::vector<std::string> all = TokenTexts(c.text);
+        ASSERT_FALSE(got.empty());
+        ASSERT_LE(got.size(), all.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
         EXPECT_EQ(body.find("<annotation"), std::string::npos) << "a cut source is dropped";
         EXPECT_EQ(body.substr(body.size() - 7), "</math>");
         const auto copy = dir / (std::string("rebuilt-") + std::to_string(rebuilt.size()));
@@ -383,15 +436,19 @@ TEST(FormulaPrefix, CutsInsideEachKindOfMarkupDropTheDanglingPart) {
         {"inside a tag name", "<math:mr", "</math:math>"},
         {"inside an attribute value", "<math:mo stretchy=\"fa", "</math:math>"},
         {"after an attribute", "<math:mo stretchy=\"false\"", "</math:math>"},
-        {"inside an entity", "<math:mo>&am", "<math:mo></math:mo></math:math>"},
-        {"after an entity", "<math:mo>&amp;&#x2212;",
+        // A token element that did not survive whole goes whole: "7" of "78" is
+        // another number.
+        {"inside an entity", "<math:mo>&am", "</math:math>"},
+        {"after an entity", "<math:mo>&amp;&#x2212;", "</math:math>"},
+        {"a whole token after an entity", "<math:mo>&amp;&#x2212;</math:mo><math:mn>7",
          "<math:mo>&amp;&#x2212;</math:mo></math:math>"},
-        {"inside a CDATA section", "<math:mtext><![CDATA[a<b",
-         "<math:mtext></math:mtext></math:math>"},
+        {"inside a CDATA section", "<math:mtext><![CDATA[a<b", "</math:math>"},
         {"inside a comment", "<math:mrow><!-- note", "<math:mrow></math:mrow></math:math>"},
-        {"inside an end tag", "<math:mn>2</math:m", "<math:mn>2</math:mn></math:math>"},
-        {"inside a character", "<math:mo>\xE2\x88", "<math:mo></math:mo></math:math>"},
-        {"garbage after good text", "<math:mn>12\x01\xFF<<", "<math:mn>12</math:mn></math:math>"},
+        {"inside an end tag", "<math:mn>2</math:m", "</math:math>"},
+        {"inside a character", "<math:mo>\xE2\x88", "</math:math>"},
+        {"garbage after good text", "<math:mn>12\x01\xFF<<", "</math:math>"},
+        {"a token cut inside a row", "<math:mrow><math:mn>78</math:mn><math:mn>7",
+         "<math:mrow><math:mn>78</math:mn></math:mrow></math:math>"},
         {"an undeclared prefix", "<junk:mi>y</junk:mi>", "</math:math>"},
         {"an end tag that does not match", "<math:mrow></math:mi>",
          "<math:mrow></math:mrow></math:math>"},
