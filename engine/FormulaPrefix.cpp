@@ -251,8 +251,9 @@ class PrefixWalk {
     // A declaration at offset 0 is kept when it is strict and replaced by the standard
     // one when it is damaged; it may stand nowhere else.
     bool Declaration() {
-        if (text_.substr(0, 5) != "<?xml" ||
-            (text_.size() > 5 && !IsSpace(text_[5]) && text_[5] != '?')) {
+        // Whatever starts like one is taken for a declaration (formula bodies carry no
+        // other processing instruction there): "<?xmlnversion=..." is a damaged one.
+        if (text_.substr(0, 5) != "<?xml") {
             return true;
         }
         if (const std::size_t length = StrictDeclarationLength(text_); length != 0) {

@@ -16,6 +16,8 @@ namespace qff {
 namespace {
 
 constexpr std::size_t kPiece = 16384;
+// The output piece of a repair trial: small, since every trial sets up its buffers.
+constexpr std::size_t kTrialPiece = 4096;
 // Neighbouring bits tried together: the second bit of a pair lies this close after
 // the first.
 constexpr std::size_t kPairReach = 16;
@@ -79,7 +81,7 @@ bool PassesCheck(std::string_view data, std::uint32_t crc, std::optional<std::ui
     };
     const std::uint64_t most = size ? *size + 1 : kLargestFormula;
     const InflateOutcome outcome = InflateRaw(
-        input, output, InflateLimits{std::max<std::size_t>(data.size(), 1), kPiece * 4, most});
+        input, output, InflateLimits{std::max<std::size_t>(data.size(), 1), kTrialPiece, most});
     return outcome.stop == InflateStop::kEnded && static_cast<std::uint32_t>(sum) == crc &&
            (!size || count == *size);
 }
@@ -89,15 +91,16 @@ bool PassesCheck(std::string_view data, std::uint32_t crc, std::optional<std::ui
 // within the budget.
 std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reach,
                                          std::uint32_t crc, std::optional<std::uint64_t> size,
-                                         const std::function<bool()>& stopped) {
+                                         const std::function<bool()>& stopped,
+                                         std::chrono::milliseconds budget) {
     std::string trial(data);
     const std::size_t bits = std::min(reach, trial.size()) * 8;
-    const auto deadline = std::chrono::steady_clock::now() + kRepairBudget;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto flip = [&](std::size_t bit) {
         trial[bit / 8] = static_cast<char>(trial[bit / 8] ^ (1 << (bit % 8)));
     };
     const auto outOfTime = [&] {
-        return std::chrono::steady_clock::now() > deadline || (stopped && stopped());
+        return std::chrono::steady_clock::now() >= deadline || (stopped && stopped());
     };
     // The damage usually lies shortly before the point where inflating broke: those
     // bits come first.
@@ -165,8 +168,8 @@ FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function
 
 }  // namespace
 
-FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body,
-                                      const std::function<bool()>& stopped) {
+FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
+                                      std::chrono::milliseconds budget) {
     const SteppedInflate inflated = InflateStepped(body.data);
     const InflateStop stop = inflated.outcome.stop;
     const bool ended = stop == InflateStop::kEnded;
@@ -190,12 +193,19 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body,
     if (body.crc) {
         const std::size_t reach = ended ? body.data.size() : broke;
         if (std::optional<std::string> repaired =
-                RepairByFlips(body.data, reach, *body.crc, body.size, stopped)) {
+                RepairByFlips(body.data, reach, *body.crc, body.size, stopped, budget)) {
             return {SalvagedFormula::kExact, std::move(*repaired)};
         }
-        if (ended) {
-            return {};  // the damage may lie anywhere: nothing is known good
+    }
+    if (ended) {
+        // It failed its CRC without breaking: the damage may lie anywhere, unless a
+        // wiped stretch shows where it starts.
+        const std::size_t blank = FirstBlankRun(body.data, broke);
+        if (blank == broke) {
+            return {};
         }
+        return Rebuilt(std::string_view(inflated.produced).substr(0, inflated.before[blank]), false,
+                       stopped);
     }
     const std::size_t good =
         std::min(broke > kDamageReach ? broke - kDamageReach : 0, FirstBlankRun(body.data, broke));

@@ -46,7 +46,7 @@ struct FormulaBody {
 };
 
 // The best of a deflated formula body: the original when it passes its CRC as it is
-// or after one or two flipped bits are put back (tried within kRepairBudget while
+// or after one or two flipped bits are put back (tried within budget while
 // stopped() stays false), otherwise the rebuilt leading part of what was inflated
 // before the damage can have begun (RebuildFormulaPrefix; an annotation is kept only
 // from a body that failed no check), otherwise nothing. Any thread.
@@ -54,8 +54,8 @@ struct FormulaSalvage {
     SalvagedFormula kind = SalvagedFormula::kNothing;
     std::string document;
 };
-FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body,
-                                      const std::function<bool()>& stopped);
+FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
+                                      std::chrono::milliseconds budget = kRepairBudget);
 
 // Rebuilds a damaged content.xml member from the part that is still readable and
 // writes it to output. The member's data is read from its data offset (or, when both
