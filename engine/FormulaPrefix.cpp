@@ -223,6 +223,12 @@ class PrefixWalk {
         return mark;
     }
 
+    // Whether Kept() is the last point the walk committed.
+    bool KeptIsLast() const {
+        return !beforeAnnotation_ &&
+               (annotationKept_ || !depthCut_ || depthCut_->offset >= good_.offset);
+    }
+
     // The names of the elements open now, outermost first.
     const std::vector<OpenElement>& Open() const { return open_; }
 
@@ -572,19 +578,30 @@ std::optional<std::string> RebuildFormulaPrefix(std::string_view bytes,
     if (mark.tokens == 0 || (mark.depth == 0 && !mark.rootClosed)) {
         return std::nullopt;
     }
-    // The elements open at the mark: walking the kept bytes again ends exactly there.
+    // The elements open at the mark. When it is the walk's last one, they are the first
+    // of those open now: since then only a token element was opened (with whatever it
+    // holds), and anything else would have moved the mark. Otherwise walking the kept
+    // bytes again ends exactly there.
     const std::string_view kept = bytes.substr(0, mark.offset);
-    FormulaRebuildRules again = rules;
-    again.deepest = SIZE_MAX;
-    PrefixWalk closing(kept, again);
-    if (!closing.Run() || closing.Open().size() != mark.depth) {
+    std::optional<PrefixWalk> again;
+    const std::vector<OpenElement>* open = &walk.Open();
+    if (!walk.KeptIsLast()) {
+        FormulaRebuildRules anyDepth = rules;
+        anyDepth.deepest = SIZE_MAX;
+        again.emplace(kept, anyDepth);
+        if (!again->Run()) {
+            return std::nullopt;
+        }
+        open = &again->Open();
+    }
+    if (open->size() < mark.depth) {
         return std::nullopt;
     }
     std::string document(walk.Head());
     document.append(kept.substr(std::min(walk.DeclarationEnd(), kept.size())));
-    for (auto element = closing.Open().rbegin(); element != closing.Open().rend(); ++element) {
+    for (std::size_t k = mark.depth; k > 0; --k) {
         document += "</";
-        document += element->name;
+        document += (*open)[k - 1].name;
         document += ">";
     }
     return document;
