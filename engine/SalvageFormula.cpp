@@ -232,13 +232,16 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
         entry.crcKnown ? std::optional<std::uint32_t>(entry.crc32) : std::nullopt;
     FormulaSalvage salvage;
     if (!entry.cutShort && claimed != 0 && claimed == entry.uncompressedSize) {
-        // Stored: whole when it passes its CRC; when it fails, the damage may be anywhere.
-        if (crc &&
+        // Stored: whole when it passes its CRC; cut by the end of the file, what is
+        // there is the original's start; when it fails inside the file, the damage may
+        // be anywhere.
+        const bool passes =
+            crc && bytes.size() == claimed &&
             crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uInt>(bytes.size())) == *crc &&
-            bytes.size() == claimed) {
+                  static_cast<uInt>(bytes.size())) == *crc;
+        if (passes) {
             salvage = {SalvagedFormula::kExact, bytes};
-        } else if (!crc) {
+        } else if (!withinFile || !crc) {
             salvage = Rebuilt(bytes, true, stopped);
         }
     } else {
