@@ -34,7 +34,7 @@ bool MayHoldPartOfFormula(MemberOutcome outcome) {
 
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
-                              EngineHost& host) {
+                              EngineHost& host, const std::atomic<int>* jobRunning) {
     ExtractSummary summary;
     summary.leftOut = static_cast<int>(std::min<std::size_t>(table.size(), INT_MAX));
     const std::size_t count = table.size();
@@ -77,16 +77,23 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         }
         host.SetFilePosition(position(i));
     }
-    // Only when no whole formula body came through is a broken one rebuilt, once.
-    bool formulaRebuilt = false;
-    if (!formulaWhole && brokenFormula != nullptr &&
-        SalvageFormula(package, formulaPath, brokenFormula->entry)) {
-        formulaRebuilt = true;
-        ++summary.salvaged;
-        --summary.leftOut;
+    // Only when no whole formula body came through is a broken one rebuilt, once. A
+    // body mended back to its CRC is the package's own; a rebuilt part counts only when
+    // it is kept (a body shorter than the default is replaced by it).
+    SalvagedFormula rebuilt = SalvagedFormula::kNothing;
+    if (!formulaWhole && brokenFormula != nullptr) {
+        const auto stopped = [jobRunning] {
+            return jobRunning != nullptr && jobRunning->load(std::memory_order_relaxed) == 0;
+        };
+        rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped);
     }
     if (HasOwnContentXml(folder)) {
-        summary.formula = formulaRebuilt ? FormulaSource::kPartial : FormulaSource::kOwn;
+        if (rebuilt != SalvagedFormula::kNothing) {
+            ++summary.salvaged;
+            --summary.leftOut;
+        }
+        summary.formula =
+            rebuilt == SalvagedFormula::kPartial ? FormulaSource::kPartial : FormulaSource::kOwn;
     }
     EnsureContentXml(folder);
     EnsureMimetype(folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -13,7 +14,7 @@ namespace qff {
 
 // Where the formula body of a repaired package came from.
 enum class FormulaSource {
-    kOwn,      // the package's own content.xml, whole
+    kOwn,      // the package's own content.xml, whole (or mended back to its CRC)
     kPartial,  // the package's content.xml, rebuilt from the part before its damage
     kDefault,  // the built-in empty formula document
 };
@@ -33,17 +34,19 @@ struct ExtractSummary {
 // a red log line: package + " " + entry name + " could not be written: not enough
 // free space....". When no content.xml member could be extracted whole, the last one
 // whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
-// the damage (SalvageFormula), once. Then makes sure folder holds a usable content.xml
-// (EnsureContentXml), a mimetype (EnsureMimetype) and a usable META-INF/manifest.xml
-// (EnsureManifest); when the formula body kept is a rebuilt one, writes the black
-// line package + " content.xml is damaged; the formula is recovered up to the
-// damage....". Moves the per-file bar through host: reset estimate, range 0..n,
-// positions 0, then i after row i, then n. Never ends early; a member that cannot be
-// salvaged simply leaves no file. Returns how many rows were written and left out
-// (folder entries count as neither), and where the folder's content.xml came from.
-// Worker thread.
+// the damage (SalvageFormula), once; it gives up when jobRunning (when given) drops to
+// 0. A body that passes its CRC once one or two flipped bits are put back is the
+// package's own formula (kOwn, no log line); a rebuilt part that is kept counts as
+// salvaged and kPartial, one replaced by the default counts as neither. Then makes sure folder
+// holds a usable content.xml (EnsureContentXml), a mimetype (EnsureMimetype) and a usable
+// META-INF/manifest.xml (EnsureManifest); when the formula body kept is a rebuilt one, writes the
+// black line package + " content.xml is damaged; the formula is recovered up to the damage....".
+// Moves the per-file bar through host: reset estimate, range 0..n, positions 0, then i after row i,
+// then n. Never ends early; a member that cannot be salvaged simply leaves no file. Returns how
+// many rows were written and left out (folder entries count as neither), and where the folder's
+// content.xml came from. Worker thread.
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
-                              EngineHost& host);
+                              EngineHost& host, const std::atomic<int>* jobRunning = nullptr);
 
 }  // namespace qff

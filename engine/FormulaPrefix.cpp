@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "engine/Utf8.h"
@@ -12,10 +12,16 @@ namespace qff {
 
 namespace {
 
-using xml::IsNameStart;
 using xml::IsSpace;
 using xml::LocalOf;
 using xml::PrefixOf;
+
+constexpr std::string_view kStandardDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+// A damaged declaration is looked for its end within this many bytes.
+constexpr std::size_t kLongestDeclaration = 256;
+// Steps between two looks at the stop flag.
+constexpr unsigned kStepsBetweenPolls = 4096;
 
 bool IsXmlChar(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -27,6 +33,18 @@ bool IsXmlChar(std::uint32_t c) {
 std::size_t CharLength(std::string_view text, std::size_t at) {
     const Utf8Char c = DecodeUtf8(text, at);
     return c.valid && IsXmlChar(c.code) ? c.length : 0;
+}
+
+// Whether text[from, to) is all XML characters.
+bool AllChars(std::string_view text, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to;) {
+        const std::size_t length = CharLength(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
 }
 
 // Length of a complete entity or character reference at text[at] ('&'); 0 when it
@@ -75,68 +93,202 @@ bool IsTokenElement(std::string_view qname) {
     return std::find(kTokens.begin(), kTokens.end(), LocalOf(qname)) != kTokens.end();
 }
 
-// A qualified name has at most one colon, with something on both sides of it.
+// A whole name (NameAt takes all of it) without a colon.
+bool IsNcName(std::string_view name) {
+    std::size_t at = 0;
+    return !name.empty() && xml::NameAt(name, at).size() == name.size() &&
+           name.find(':') == std::string_view::npos;
+}
+
+// A qualified name: one NCName, or two joined by a colon.
 bool IsQualifiedName(std::string_view qname) {
     const std::size_t colon = qname.find(':');
     if (colon == std::string_view::npos) {
-        return true;
+        return IsNcName(qname);
     }
-    return colon != 0 && colon + 1 < qname.size() &&
-           qname.find(':', colon + 1) == std::string_view::npos && IsNameStart(qname[colon + 1]);
+    return IsNcName(qname.substr(0, colon)) && IsNcName(qname.substr(colon + 1));
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// Reads `name S? = S? "value"` of the declaration at text[i]; the value, or nothing.
+std::optional<std::string_view> DeclarationPseudoAttribute(std::string_view text, std::size_t& i,
+                                                           std::string_view name) {
+    if (text.substr(i, name.size()) != name) {
+        return std::nullopt;
+    }
+    i = xml::SkipSpace(text, i + name.size());
+    if (i >= text.size() || text[i] != '=') {
+        return std::nullopt;
+    }
+    i = xml::SkipSpace(text, i + 1);
+    if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
+        return std::nullopt;
+    }
+    const std::size_t close = text.find(text[i], i + 1);
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view value = text.substr(i + 1, close - i - 1);
+    i = close + 1;
+    return value;
+}
+
+// The length of a strict XML declaration (version 1.x, encoding UTF-8 when given,
+// standalone yes or no when given) at the start of text; 0 when there is none.
+std::size_t StrictDeclarationLength(std::string_view text) {
+    std::size_t i = 5;  // "<?xml"
+    std::size_t before = i;
+    i = xml::SkipSpace(text, i);
+    const auto version = DeclarationPseudoAttribute(text, i, "version");
+    if (i == before || !version || version->size() < 3 || version->substr(0, 2) != "1." ||
+        version->find_first_not_of("0123456789", 2) != std::string_view::npos) {
+        return 0;
+    }
+    before = i;
+    i = xml::SkipSpace(text, i);
+    if (i > before && text.substr(i, 8) == "encoding") {
+        const auto encoding = DeclarationPseudoAttribute(text, i, "encoding");
+        if (!encoding ||
+            !(EqualsIgnoringCase(*encoding, "UTF-8") || EqualsIgnoringCase(*encoding, "UTF8"))) {
+            return 0;
+        }
+        before = i;
+        i = xml::SkipSpace(text, i);
+    }
+    if (i > before && text.substr(i, 10) == "standalone") {
+        const auto standalone = DeclarationPseudoAttribute(text, i, "standalone");
+        if (!standalone || (*standalone != "yes" && *standalone != "no")) {
+            return 0;
+        }
+        i = xml::SkipSpace(text, i);
+    }
+    return text.substr(i, 2) == "?>" ? i + 2 : 0;
+}
+
+// An open element: its name and how many prefixes it declared.
 struct OpenElement {
-    std::string name;
-    std::vector<std::string> prefixes;  // namespace prefixes it declares
+    std::string_view name;
+    std::size_t declared = 0;
 };
 
-// A point up to which the bytes are good XML, with what is open there.
+// A point up to which the bytes are good XML: its offset, how many elements are open
+// there and how many complete token elements lie before it.
 struct Mark {
     std::size_t offset = 0;
-    std::vector<OpenElement> open;
-    int tokens = 0;  // complete formula token elements before offset
+    std::size_t depth = 0;
+    std::size_t tokens = 0;
     bool rootClosed = false;
 };
 
-// Walks the bytes token by token, moving its mark after each complete one; the
-// first fault (damage or the end of the bytes) ends the walk.
+// Walks the bytes token by token, moving its mark after each complete one that lies
+// outside a token element; the first fault (damage or the end of the bytes) ends the
+// walk.
 class PrefixWalk {
   public:
-    explicit PrefixWalk(std::string_view text) : text_(text) {}
+    PrefixWalk(std::string_view text, const FormulaRebuildRules& rules)
+        : text_(text), rules_(rules) {}
 
-    void Run() {
+    // False when the walk was stopped or the declaration cannot be read.
+    bool Run() {
+        if (!Declaration()) {
+            return false;
+        }
+        unsigned steps = 0;
         while (at_ < text_.size()) {
+            if (++steps == kStepsBetweenPolls) {
+                steps = 0;
+                if (rules_.stopped && rules_.stopped()) {
+                    return false;
+                }
+            }
             if (!Step()) {
-                return;
+                break;
             }
         }
+        return true;
     }
 
-    const Mark& Good() const { return good_; }
-    const std::optional<Mark>& BeforeAnnotation() const { return beforeAnnotation_; }
+    // Where the kept part ends.
+    Mark Kept() const {
+        Mark mark = beforeAnnotation_ ? *beforeAnnotation_ : good_;
+        if (!annotationKept_ && depthCut_ && depthCut_->offset < mark.offset) {
+            mark = *depthCut_;
+        }
+        return mark;
+    }
+
+    // Whether Kept() is the last point the walk committed.
+    bool KeptIsLast() const {
+        return !beforeAnnotation_ &&
+               (annotationKept_ || !depthCut_ || depthCut_->offset >= good_.offset);
+    }
+
+    // The names of the elements open now, outermost first.
+    const std::vector<OpenElement>& Open() const { return open_; }
+
+    // How the document starts: the declaration as it stood, or the standard one in the
+    // place of a damaged one, and where the rest of the bytes continue.
+    std::string_view Head() const {
+        return replaceDeclaration_ ? kStandardDeclaration : text_.substr(0, declarationEnd_);
+    }
+    std::size_t DeclarationEnd() const { return declarationEnd_; }
 
   private:
     bool Starts(std::string_view what) const { return text_.substr(at_, what.size()) == what; }
 
     void Commit() {
+        if (tokenDepth_ > 0) {
+            return;  // a token element counts only once it is whole
+        }
         good_.offset = at_;
-        good_.open = open_;
+        good_.depth = open_.size();
         good_.tokens = tokens_;
         good_.rootClosed = rootClosed_;
     }
 
     bool Inside() const { return !open_.empty(); }
 
+    // A declaration at offset 0 is kept when it is strict and replaced by the standard
+    // one when it is damaged; it may stand nowhere else.
+    bool Declaration() {
+        // Whatever starts like one is taken for a declaration (formula bodies carry no
+        // other processing instruction there): "<?xmlnversion=..." is a damaged one.
+        if (text_.substr(0, 5) != "<?xml") {
+            return true;
+        }
+        if (const std::size_t length = StrictDeclarationLength(text_); length != 0) {
+            at_ = declarationEnd_ = length;
+            Commit();
+            return true;
+        }
+        const std::size_t end = text_.substr(0, kLongestDeclaration).find("?>");
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        replaceDeclaration_ = true;
+        at_ = declarationEnd_ = end + 2;
+        Commit();
+        return true;
+    }
+
     bool Step() {
         if (text_[at_] != '<') {
             return Inside() ? Text() : Space();
         }
-        if (const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text_, at_);
-            !skipped.open.empty()) {
-            return SkipPast(skipped.open.size(), skipped.close);
+        if (Starts("<?")) {
+            return ProcessingInstruction();
+        }
+        if (Starts("<!--")) {
+            return Comment();
         }
         if (Starts("<![CDATA[")) {
-            return Inside() && SkipPast(9, "]]>");
+            return Inside() && CData();
         }
         if (Starts("<!DOCTYPE")) {
             return !rootSeen_ && DocType();
@@ -153,79 +305,100 @@ class PrefixWalk {
             return false;
         }
         ++at_;
-        good_.offset = at_;
+        Commit();
         return true;
     }
 
     bool Text() {
+        if (Starts("]]>")) {
+            return false;  // not allowed in text
+        }
         const std::size_t length =
             text_[at_] == '&' ? ReferenceLength(text_, at_) : CharLength(text_, at_);
         if (length == 0) {
             return false;
         }
         at_ += length;
-        good_.offset = at_;  // text leaves what is open unchanged
+        Commit();  // text leaves what is open unchanged
         return true;
     }
 
-    // Skips a processing instruction, comment or CDATA section whose opening is `open`
-    // bytes long.
-    bool SkipPast(std::size_t open, std::string_view end) {
-        const std::size_t found = text_.find(end, at_ + open);
-        if (found == std::string_view::npos) {
+    // <?target ...?>, the target a name other than "xml" in any case, without a colon.
+    bool ProcessingInstruction() {
+        std::size_t i = at_ + 2;
+        const std::string_view target = xml::NameAt(text_, i);
+        if (target.empty() || EqualsIgnoringCase(target, "xml") ||
+            target.find(':') != std::string_view::npos || i >= text_.size()) {
             return false;
         }
-        for (std::size_t i = at_; i < found;) {
-            const std::size_t length = CharLength(text_, i);
-            if (length == 0) {
-                return false;
-            }
-            i += length;
+        if (text_[i] != '?' && !IsSpace(text_[i])) {
+            return false;
         }
-        at_ = found + end.size();
+        const std::size_t end = text_.find("?>", i);
+        if (end == std::string_view::npos || !AllChars(text_, i, end)) {
+            return false;
+        }
+        at_ = end + 2;
         Commit();
         return true;
     }
 
-    // <!DOCTYPE ...>, with quoted literals and an internal subset in brackets.
+    // <!-- ... -->, with no "--" inside.
+    bool Comment() {
+        const std::size_t dashes = text_.find("--", at_ + 4);
+        if (dashes == std::string_view::npos || dashes + 2 >= text_.size() ||
+            text_[dashes + 2] != '>' || !AllChars(text_, at_ + 4, dashes)) {
+            return false;
+        }
+        at_ = dashes + 3;
+        Commit();
+        return true;
+    }
+
+    bool CData() {
+        const std::size_t end = text_.find("]]>", at_ + 9);
+        if (end == std::string_view::npos || !AllChars(text_, at_ + 9, end)) {
+            return false;
+        }
+        at_ = end + 3;
+        Commit();
+        return true;
+    }
+
+    // <!DOCTYPE name ...>, with quoted literals and no internal subset.
     bool DocType() {
         char quote = 0;
-        int depth = 0;
         for (std::size_t i = at_ + 9; i < text_.size(); ++i) {
             const char c = text_[i];
             if (quote != 0) {
                 quote = c == quote ? 0 : quote;
             } else if (c == '"' || c == '\'') {
                 quote = c;
-            } else if (c == '[') {
-                ++depth;
-            } else if (c == ']') {
-                --depth;
-            } else if (c == '>' && depth <= 0) {
+            } else if (c == '>') {
+                if (!AllChars(text_, at_, i)) {
+                    return false;
+                }
                 at_ = i + 1;
                 Commit();
                 return true;
-            } else if (c == '<' && depth <= 0) {
+            } else if (c == '<' || c == '[') {
                 return false;
             }
         }
         return false;
     }
 
-    bool Declared(std::string_view prefix, const std::vector<std::string>& own) const {
-        if (prefix.empty() || prefix == "xml") {
-            return true;
+    bool Declared(std::string_view prefix) const {
+        return prefix.empty() || prefix == "xml" || declared_.count(prefix) != 0;
+    }
+
+    void Declare(std::string_view prefix) { ++declared_[prefix]; }
+
+    void Forget(std::string_view prefix) {
+        const auto found = declared_.find(prefix);
+        if (found != declared_.end() && --found->second == 0) {
+            declared_.erase(found);
         }
-        if (std::find(own.begin(), own.end(), prefix) != own.end()) {
-            return true;
-        }
-        for (const OpenElement& element : open_) {
-            if (std::find(element.prefixes.begin(), element.prefixes.end(), prefix) !=
-                element.prefixes.end()) {
-                return true;
-            }
-        }
-        return false;
     }
 
     bool StartTag() {
@@ -234,11 +407,13 @@ class PrefixWalk {
         }
         std::size_t i = at_ + 1;
         const std::string_view name = xml::NameAt(text_, i);
-        if (name.empty() || !IsQualifiedName(name)) {
+        if (name.empty() || !IsQualifiedName(name) || PrefixOf(name) == "xmlns") {
             return false;
         }
-        OpenElement element{std::string(name), {}};
-        std::vector<std::string_view> attributes;
+        std::vector<std::string_view>& attributes = attributes_;
+        std::vector<std::string_view>& prefixes = prefixes_;
+        attributes.clear();
+        prefixes.clear();
         while (true) {
             const std::size_t before = i;
             i = xml::SkipSpace(text_, i);
@@ -267,6 +442,7 @@ class PrefixWalk {
                 return false;
             }
             const char quote = text_[i++];
+            const std::size_t valueStart = i;
             while (i < text_.size() && text_[i] != quote) {
                 if (text_[i] == '<') {
                     return false;
@@ -281,24 +457,46 @@ class PrefixWalk {
             if (i >= text_.size()) {
                 return false;
             }
+            const std::string_view value = text_.substr(valueStart, i - valueStart);
             ++i;
             attributes.push_back(attribute);
             if (PrefixOf(attribute) == "xmlns") {
-                element.prefixes.emplace_back(LocalOf(attribute));
+                const std::string_view prefix = LocalOf(attribute);
+                // No prefix may be bound to nothing, xmlns never, xml only to its own.
+                if (value.empty() || prefix == "xmlns" ||
+                    (prefix == "xml") != (value == kXmlNamespace)) {
+                    return false;
+                }
+                prefixes.push_back(prefix);
             }
         }
-        if (!Declared(PrefixOf(name), element.prefixes)) {
+        const auto declaredHere = [&](std::string_view prefix) {
+            return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end() ||
+                   Declared(prefix);
+        };
+        if (!declaredHere(PrefixOf(name))) {
             return false;
         }
         for (const std::string_view attribute : attributes) {
-            if (PrefixOf(attribute) != "xmlns" &&
-                !Declared(PrefixOf(attribute), element.prefixes)) {
+            if (PrefixOf(attribute) != "xmlns" && !declaredHere(PrefixOf(attribute))) {
                 return false;
             }
         }
         const bool empty = text_[i] == '/';
-        if (LocalOf(name) == "annotation" && !empty && !beforeAnnotation_) {
+        // An element deeper than the office suite imports ends what can be kept when
+        // no annotation comes through whole.
+        if (open_.size() + 1 > rules_.deepest && tokenDepth_ == 0 && !depthCut_) {
+            depthCut_ = good_;
+            if (!rules_.keepAnnotation) {
+                return false;
+            }
+        }
+        if (LocalOf(name) == "annotation" && !empty && !beforeAnnotation_ && tokenDepth_ == 0) {
+            if (!rules_.keepAnnotation) {
+                return false;
+            }
             beforeAnnotation_ = good_;
+            annotationAt_ = open_.size() + 1;
         }
         at_ = i + (empty ? 2 : 1);
         rootSeen_ = true;
@@ -306,7 +504,13 @@ class PrefixWalk {
             tokens_ += IsTokenElement(name) ? 1 : 0;
             rootClosed_ = open_.empty();
         } else {
-            open_.push_back(std::move(element));
+            for (const std::string_view prefix : prefixes) {
+                Declare(prefix);
+            }
+            open_.push_back({name, prefixes.size()});
+            tokenDepth_ += IsTokenElement(name) ? 1 : 0;
+            // Remembered for EndTag, which forgets them again.
+            declaredOrder_.insert(declaredOrder_.end(), prefixes.begin(), prefixes.end());
         }
         Commit();
         return true;
@@ -322,10 +526,18 @@ class PrefixWalk {
         if (name != open_.back().name || i >= text_.size() || text_[i] != '>') {
             return false;
         }
-        if (LocalOf(name) == "annotation") {
+        if (LocalOf(name) == "annotation" && beforeAnnotation_ && open_.size() == annotationAt_) {
             beforeAnnotation_.reset();  // it survived whole
+            annotationKept_ = true;
         }
-        tokens_ += IsTokenElement(name) ? 1 : 0;
+        if (IsTokenElement(name)) {
+            --tokenDepth_;
+            ++tokens_;
+        }
+        for (std::size_t k = 0; k < open_.back().declared; ++k) {
+            Forget(declaredOrder_.back());
+            declaredOrder_.pop_back();
+        }
         open_.pop_back();
         rootClosed_ = open_.empty();
         at_ = i + 1;
@@ -334,28 +546,63 @@ class PrefixWalk {
     }
 
     std::string_view text_;
+    const FormulaRebuildRules& rules_;
     std::size_t at_ = 0;
     std::vector<OpenElement> open_;
-    int tokens_ = 0;
+    std::map<std::string_view, std::size_t> declared_;  // prefix -> declarations open
+    std::vector<std::string_view> declaredOrder_;       // every open declaration, in order
+    std::vector<std::string_view> attributes_;          // of the start tag being read
+    std::vector<std::string_view> prefixes_;            // it declares
+    std::size_t tokens_ = 0;
+    std::size_t tokenDepth_ = 0;  // token elements open
+    std::size_t annotationAt_ = 0;
     bool rootSeen_ = false;
     bool rootClosed_ = false;
+    bool replaceDeclaration_ = false;
+    bool annotationKept_ = false;
+    std::size_t declarationEnd_ = 0;
     Mark good_;
     std::optional<Mark> beforeAnnotation_;
+    std::optional<Mark> depthCut_;
 };
 
 }  // namespace
 
-std::optional<std::string> RebuildFormulaPrefix(std::string_view bytes) {
-    PrefixWalk walk(bytes);
-    walk.Run();
-    // A cut annotation goes whole: the walk stopped inside it.
-    const Mark& mark = walk.BeforeAnnotation() ? *walk.BeforeAnnotation() : walk.Good();
-    if (mark.tokens == 0 || (mark.open.empty() && !mark.rootClosed)) {
+std::optional<std::string> RebuildFormulaPrefix(std::string_view bytes,
+                                                const FormulaRebuildRules& rules) {
+    PrefixWalk walk(bytes, rules);
+    if (!walk.Run()) {
         return std::nullopt;
     }
-    std::string document(bytes.substr(0, mark.offset));
-    for (auto element = mark.open.rbegin(); element != mark.open.rend(); ++element) {
-        document += "</" + element->name + ">";
+    const Mark mark = walk.Kept();
+    if (mark.tokens == 0 || (mark.depth == 0 && !mark.rootClosed)) {
+        return std::nullopt;
+    }
+    // The elements open at the mark. When it is the walk's last one, they are the first
+    // of those open now: since then only a token element was opened (with whatever it
+    // holds), and anything else would have moved the mark. Otherwise walking the kept
+    // bytes again ends exactly there.
+    const std::string_view kept = bytes.substr(0, mark.offset);
+    std::optional<PrefixWalk> again;
+    const std::vector<OpenElement>* open = &walk.Open();
+    if (!walk.KeptIsLast()) {
+        FormulaRebuildRules anyDepth = rules;
+        anyDepth.deepest = SIZE_MAX;
+        again.emplace(kept, anyDepth);
+        if (!again->Run()) {
+            return std::nullopt;
+        }
+        open = &again->Open();
+    }
+    if (open->size() < mark.depth) {
+        return std::nullopt;
+    }
+    std::string document(walk.Head());
+    document.append(kept.substr(std::min(walk.DeclarationEnd(), kept.size())));
+    for (std::size_t k = mark.depth; k > 0; --k) {
+        document += "</";
+        document += (*open)[k - 1].name;
+        document += ">";
     }
     return document;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/EntryTable.h"
 
@@ -10,15 +15,58 @@ namespace qff {
 // content.xml is a few kilobytes, so anything beyond this is not a formula.
 inline constexpr std::size_t kLargestFormula = std::size_t{32} << 20;
 
+// How far before the point where inflating finds a deflate stream damaged the damage
+// may lie, in input bytes: the inflater goes on producing output from damaged input
+// for a while before it notices (longest when the damage is in a block's code
+// tables). Measured over every single flipped bit of the deflated bodies of real
+// formula documents (at levels 1, 6 and 9): at most 441 bytes. Only the output made
+// before this many bytes ahead of the error point is kept.
+inline constexpr std::size_t kDamageReach = 512;
+
+// What a formula body repair search may spend: one body is a few kilobytes, each
+// trial inflates it once.
+inline constexpr std::chrono::milliseconds kRepairBudget{1000};
+
+// What was made of a damaged formula body.
+enum class SalvagedFormula {
+    kNothing,  // nothing worth showing survived (or it could not be written)
+    kExact,    // the body passed its CRC once repaired: the original, exactly
+    kPartial,  // a well-formed leading part of the original
+};
+
+// What one deflated formula body gives: the output of an inflate of data, and the
+// check it was made against.
+struct FormulaBody {
+    std::string_view data;              // the member's compressed bytes
+    std::optional<std::uint32_t> crc;   // the CRC-32 the package gives, when it does
+    std::optional<std::uint64_t> size;  // the uncompressed size, when it is trusted
+    // The bytes end where the file ends: a stream that runs out there was cut, and what
+    // it gave before is the original's.
+    bool endsAtEndOfFile = false;
+};
+
+// The best of a deflated formula body: the original when it passes its CRC as it is
+// or after one or two flipped bits are put back (tried within budget while
+// stopped() stays false), otherwise the rebuilt leading part of what was inflated
+// before the damage can have begun (RebuildFormulaPrefix; an annotation is kept only
+// from a body that failed no check), otherwise nothing. Any thread.
+struct FormulaSalvage {
+    SalvagedFormula kind = SalvagedFormula::kNothing;
+    std::string document;
+};
+FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
+                                      std::chrono::milliseconds budget = kRepairBudget);
+
 // Rebuilds a damaged content.xml member from the part that is still readable and
-// writes it to output. The member's data is inflated from its data offset (or, when
-// both sizes are equal and not 0, taken as stored bytes) until the stream breaks,
-// ends, or the bytes run out, never beyond the end of the package nor beyond the
-// member's compressed size when that lies within the package; RebuildFormulaPrefix
-// then makes a well-formed document of it. Returns true when output was written,
-// false when the package cannot be read, nothing of a formula survived, or the file
+// writes it to output. The member's data is read from its data offset (or, when both
+// sizes are equal and not 0, taken as stored bytes), never beyond the end of the
+// package nor beyond the member's compressed size when that lies within the package,
+// and made into a formula by SalvageDeflatedFormula (a stored body is rebuilt with
+// RebuildFormulaPrefix, whole only when it passes its CRC). Returns what was written:
+// kNothing when the package cannot be read, nothing of a formula survived, or the file
 // cannot be written (output is then left as it was). Worker thread.
-bool SalvageFormula(const std::filesystem::path& package, const std::filesystem::path& output,
-                    const RecoveredEntry& entry);
+SalvagedFormula SalvageFormula(const std::filesystem::path& package,
+                               const std::filesystem::path& output, const RecoveredEntry& entry,
+                               const std::function<bool()>& stopped = {});
 
 }  // namespace qff

@@ -1,5 +1,7 @@
 #include "engine/XmlText.h"
 
+#include "engine/Utf8.h"
+
 namespace qff::xml {
 
 std::size_t SkipSpace(std::string_view text, std::size_t at) {
@@ -11,13 +13,16 @@ std::size_t SkipSpace(std::string_view text, std::size_t at) {
 
 std::string_view NameAt(std::string_view text, std::size_t& at) {
     const std::size_t start = at;
-    if (at >= text.size() || !IsNameStart(text[at])) {
-        return {};
+    std::size_t i = at;
+    while (i < text.size()) {
+        const Utf8Char c = DecodeUtf8(text, i);
+        if (!c.valid || !(i == start ? IsNameStartCode(c.code) : IsNameCode(c.code))) {
+            break;
+        }
+        i += c.length;
     }
-    while (at < text.size() && IsNameChar(text[at])) {
-        ++at;
-    }
-    return text.substr(start, at - start);
+    at = i;
+    return text.substr(start, i - start);
 }
 
 std::string_view PrefixOf(std::string_view qname) {

@@ -103,7 +103,7 @@ bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int
     // The row points at its folder from now on: the user may preview what has been
     // salvaged while the members are still being extracted.
     view.SetRowFolder(row, folder);
-    const ExtractSummary summary = ExtractEntries(folder, path, table, view);
+    const ExtractSummary summary = ExtractEntries(folder, path, table, view, params_.jobRunning);
     view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);

@@ -15,6 +15,8 @@
 #include "engine/ExtractEntries.h"
 #include "engine/FileByteSource.h"
 #include "engine/FileServices.h"
+#include "engine/FormulaPrefix.h"
+#include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
 #include "support/TestFiles.h"
@@ -229,6 +231,51 @@ void BM_WritePackage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(r.bytes) * state.iterations());
 }
 BENCHMARK(BM_WritePackage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A formula body nested a million levels deep: rows in rows, each with a prefix of its
+// own, around one identifier per level, cut off before any row closes.
+std::string MillionLevels() {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>";
+    text.reserve(text.size() + 40000000);
+    for (int i = 0; i < 1000000; ++i) {
+        text += "<mrow xmlns:p=\"n\"><mi>a</mi>";
+    }
+    return text;
+}
+
+// The rebuild alone, every level kept: linear in its input, whatever the depth.
+void BM_RebuildMillionLevels(benchmark::State& state) {
+    const std::string text = MillionLevels();
+    FormulaRebuildRules rules;
+    rules.deepest = SIZE_MAX;
+    for (auto _ : state) {
+        const auto rebuilt = RebuildFormulaPrefix(text, rules);
+        benchmark::DoNotOptimize(rebuilt);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_RebuildMillionLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The salvage of the same body deflated and cut off at the end of the file: inflated
+// in step with its input, then rebuilt and cut where the office suite would refuse it.
+void BM_SalvageMillionLevels(benchmark::State& state) {
+    const std::string stream = test::RawDeflate(MillionLevels(), 9);
+    FormulaBody body;
+    body.data = std::string_view(stream).substr(0, stream.size() - 16);
+    body.endsAtEndOfFile = true;
+    state.counters["deflated_KiB"] = static_cast<double>(stream.size()) / 1024.0;
+    for (auto _ : state) {
+        const FormulaSalvage salvage = SalvageDeflatedFormula(body, {});
+        benchmark::DoNotOptimize(salvage);
+        if (salvage.kind != SalvagedFormula::kPartial) {
+            state.SkipWithError("nothing rebuilt");
+        }
+    }
+}
+BENCHMARK(BM_SalvageMillionLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace qff::bench

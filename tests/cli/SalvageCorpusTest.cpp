@@ -346,39 +346,36 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             EXPECT_EQ(back, want) << rebuilt;
             unchanged += back == want;
         } else if (info.cut) {
-            // The tokens that survived, every one of them the original's: the office
-            // suite may order tokens differently once it no longer has the formula's
-            // source text, and the last one may have lost its end.
+            // The tokens written into the rebuilt body: a leading part of the original's,
+            // in its order, every one whole, and no annotation unless it is the original's.
             ++cut;
-            const std::vector<std::string> got = Tokens(back);
-            std::vector<std::string> pool = Tokens(want);
-            bool leading = true;
-            bool cutToken = false;
-            for (const std::string& token : got) {
-                auto same = std::find(pool.begin(), pool.end(), token);
-                if (same == pool.end() && !cutToken) {
-                    cutToken = true;
-                    same = std::find_if(pool.begin(), pool.end(), [&](const std::string& whole) {
-                        return whole.rfind(token, 0) == 0;
-                    });
-                }
-                if (same == pool.end()) {
-                    leading = false;
-                    break;
-                }
-                pool.erase(same);
+            const auto rebuiltMembers = ReadPackage(dir.path() / "out" / (rebuilt + ".odf"));
+            const auto originalMembers =
+                ReadPackage(dir.path() / "orig" / (info.original + ".odf"));
+            ASSERT_TRUE(rebuiltMembers && originalMembers) << rebuilt;
+            const std::string body = rebuiltMembers->at("content.xml");
+            const std::string source = originalMembers->at("content.xml");
+            const std::vector<std::string> got = Tokens(body);
+            const std::vector<std::string> all = Tokens(source);
+            const bool leading =
+                got.size() <= all.size() && std::equal(got.begin(), got.end(), all.begin());
+            EXPECT_TRUE(leading) << rebuilt << ": " << ::testing::PrintToString(got) << " of "
+                                 << ::testing::PrintToString(all);
+            if (body.find("<annotation") != std::string::npos ||
+                body.find(":annotation") != std::string::npos) {
+                EXPECT_EQ(body, source) << rebuilt << " kept an annotation of a damaged body";
             }
             // Cut at four fifths of its data, a formula keeps more than nothing; a burst in
             // the middle of a small one may leave too little, and the default stands.
             const bool mustShow = rebuilt.find("content-cut-inside") != std::string::npos;
             EXPECT_TRUE(!got.empty() || !mustShow)
                 << rebuilt << " came back without any of its formula";
-            EXPECT_TRUE(leading) << rebuilt << ": " << ::testing::PrintToString(got) << " of "
-                                 << ::testing::PrintToString(Tokens(want));
-            leading = leading && !got.empty();
-            partial += leading;
+            partial += leading && !got.empty() && body != source;
         }
     }
+    // Damage inside content.xml leaves an honest part of some formulas: the test would
+    // prove nothing if every one of them came back whole or as the default.
+    EXPECT_GT(partial, 0);
     std::cout << "salvage corpus: " << expected.size() << " damaged packages from "
               << originals.size() << " documents; " << opened << " opened; " << survived
               << " kept content.xml, " << unchanged << " of those came back unchanged; " << cut

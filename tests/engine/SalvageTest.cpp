@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 
+#include "engine/EnsureContentXml.h"
 #include "engine/EnsureMimetype.h"
 #include "engine/ExtractEntries.h"
 #include "engine/FormulaPrefix.h"
+#include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
 #include "engine/StreamEnd.h"
 #include "support/RecordingHost.h"
@@ -32,6 +36,8 @@ const std::string kFormula =
     "mathvariant=\"italic\">ac</mi></mrow></msqrt></mrow><mrow><mn>2</mn><mi>a</mi></mrow>"
     "</mfrac></mrow><annotation encoding=\"StarMath 5.0\">x = {-b +- sqrt{b^2 - 4ac}} over "
     "{2a}</annotation></semantics></math>";
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // Whether python's XML parser accepts every file given: the judge is independent of
 // the code that rebuilt them.
@@ -231,13 +237,32 @@ TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
 
 // ---- Formulas cut off or broken mid-way.
 
-// The package with content.xml damaged by `damage`, which gets the bytes and the
-// offset and length of content.xml's stream.
+// A long formula: numbers that deflate poorly, so that its stream is several
+// kilobytes and damage in its last part leaves a good start well before it.
+std::string LongFormula() {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>";
+    std::uint32_t seed = 12345;
+    std::string source;
+    for (int i = 0; i < 900; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string number = std::to_string((seed >> 8) % 100000);
+        text += "<mn>" + number + "</mn><mo stretchy=\"false\">+</mo>";
+        source += number + " + ";
+    }
+    text += "<mn>1</mn></mrow><annotation encoding=\"StarMath 5.0\">" + source +
+            "1</annotation></semantics></math>";
+    return text;
+}
+
+// The package with content.xml (text) damaged by `damage`, which gets the bytes and
+// the offset and length of content.xml's stream.
 Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>& damage,
-                     bool streaming) {
+                     bool streaming, const std::string& text = kFormula) {
     ZipBuilder zip;
     zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
-    Member content = TextMember("content.xml", kFormula);
+    Member content = TextMember("content.xml", text);
     content.descriptor = streaming;
     zip.Add(content);
     zip.Add(TextMember("styles.xml", "<styles/>"));
@@ -246,43 +271,83 @@ Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>
     return zip.Data();
 }
 
+// The texts of the token elements of a formula body, in order.
+std::vector<std::string> TokenTexts(const std::string& body) {
+    std::vector<std::string> tokens;
+    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
+        const std::size_t close = body.find('>', at);
+        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
+        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
+            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
+        }
+    }
+    return tokens;
+}
+
 TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
     struct Case {
         const char* label;
         std::function<void(Bytes&, std::size_t, std::size_t)> damage;
         bool streaming;
+        std::string text;
+        // Some of it must come back, may come back (an honest part or the default:
+        // a burst that the inflater decodes through to the stream's end leaves no
+        // trace of where it lies), or the default must stand.
+        enum { kMust, kMay, kNever } partial;
     };
     const auto cutAt = [](double fraction) {
         return [fraction](Bytes& b, std::size_t at, std::size_t length) {
             b.resize(at + static_cast<std::size_t>(static_cast<double>(length) * fraction));
         };
     };
-    const auto burstAt = [](double fraction) {
-        return [fraction](Bytes& b, std::size_t at, std::size_t length) {
+    const auto burstAt = [](double fraction, std::size_t count, bool wipe) {
+        return [fraction, count, wipe](Bytes& b, std::size_t at, std::size_t length) {
             const std::size_t from =
                 at + static_cast<std::size_t>(static_cast<double>(length) * fraction);
-            for (std::size_t i = from; i < from + 12; ++i) {
-                b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+            for (std::size_t i = from; i < from + count; ++i) {
+                b[i] = wipe ? 0 : static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
             }
         };
     };
+    const std::string longFormula = LongFormula();
     const Case cases[] = {
-        {"cut at 85%, sizes in the header", cutAt(0.85), false},
-        {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true},
-        {"burst at 75%", burstAt(0.75), false},
-        {"burst at 75%, streaming", burstAt(0.75), true},
+        {"cut at 85%, sizes in the header", cutAt(0.85), false, kFormula, Case::kMust},
+        {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true, kFormula, Case::kMust},
+        // Whatever the inflater gave shortly before it noticed the damage may be
+        // garbage: in a small body, nothing is left that is known to be good.
+        {"burst at 75%", burstAt(0.75, 12, false), false, kFormula, Case::kNever},
+        {"burst at 75%, streaming", burstAt(0.75, 12, false), true, kFormula, Case::kNever},
+        {"long formula, burst at 75%", burstAt(0.75, 64, false), false, longFormula, Case::kMay},
+        {"long formula, burst at 30%, streaming", burstAt(0.3, 8, false), true, longFormula,
+         Case::kMay},
+        {"long formula, wiped sector at 60%", burstAt(0.6, 512, true), false, longFormula,
+         Case::kMust},
+        {"long formula, wiped sector at 40%, streaming", burstAt(0.4, 512, true), true, longFormula,
+         Case::kMust},
     };
     std::vector<std::filesystem::path> rebuilt;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const ExtractSummary summary = Repair(DamagedFormula(c.damage, c.streaming));
+        const ExtractSummary summary = Repair(DamagedFormula(c.damage, c.streaming, c.text));
         const std::string body = Body();
+        if (c.partial == Case::kNever ||
+            (c.partial == Case::kMay && summary.formula == FormulaSource::kDefault)) {
+            EXPECT_EQ(summary.formula, FormulaSource::kDefault) << body;
+            EXPECT_EQ(body, DefaultContentXml());
+            EXPECT_FALSE(LoggedPartial());
+            continue;
+        }
         ASSERT_EQ(summary.formula, FormulaSource::kPartial) << body;
         EXPECT_TRUE(LoggedPartial());
-        // The surviving start comes back as it was; the end is new.
-        const std::size_t open = body.find("<mfrac>");
+        // The surviving start comes back as it was, every token whole and in order.
+        const std::size_t open = body.find("<mrow>");
         ASSERT_NE(open, std::string::npos) << body;
-        EXPECT_EQ(body.substr(0, open), kFormula.substr(0, open));
+        EXPECT_EQ(body.substr(0, open), c.text.substr(0, open));
+        const std::vector<std::string> got = TokenTexts(body);
+        const std::vector<std::string> all = TokenTexts(c.text);
+        ASSERT_FALSE(got.empty());
+        ASSERT_LE(got.size(), all.size());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), all.begin()));
         EXPECT_EQ(body.find("<annotation"), std::string::npos) << "a cut source is dropped";
         EXPECT_EQ(body.substr(body.size() - 7), "</math>");
         const auto copy = dir / (std::string("rebuilt-") + std::to_string(rebuilt.size()));
@@ -383,15 +448,19 @@ TEST(FormulaPrefix, CutsInsideEachKindOfMarkupDropTheDanglingPart) {
         {"inside a tag name", "<math:mr", "</math:math>"},
         {"inside an attribute value", "<math:mo stretchy=\"fa", "</math:math>"},
         {"after an attribute", "<math:mo stretchy=\"false\"", "</math:math>"},
-        {"inside an entity", "<math:mo>&am", "<math:mo></math:mo></math:math>"},
-        {"after an entity", "<math:mo>&amp;&#x2212;",
+        // A token element that did not survive whole goes whole: "7" of "78" is
+        // another number.
+        {"inside an entity", "<math:mo>&am", "</math:math>"},
+        {"after an entity", "<math:mo>&amp;&#x2212;", "</math:math>"},
+        {"a whole token after an entity", "<math:mo>&amp;&#x2212;</math:mo><math:mn>7",
          "<math:mo>&amp;&#x2212;</math:mo></math:math>"},
-        {"inside a CDATA section", "<math:mtext><![CDATA[a<b",
-         "<math:mtext></math:mtext></math:math>"},
+        {"inside a CDATA section", "<math:mtext><![CDATA[a<b", "</math:math>"},
         {"inside a comment", "<math:mrow><!-- note", "<math:mrow></math:mrow></math:math>"},
-        {"inside an end tag", "<math:mn>2</math:m", "<math:mn>2</math:mn></math:math>"},
-        {"inside a character", "<math:mo>\xE2\x88", "<math:mo></math:mo></math:math>"},
-        {"garbage after good text", "<math:mn>12\x01\xFF<<", "<math:mn>12</math:mn></math:math>"},
+        {"inside an end tag", "<math:mn>2</math:m", "</math:math>"},
+        {"inside a character", "<math:mo>\xE2\x88", "</math:math>"},
+        {"garbage after good text", "<math:mn>12\x01\xFF<<", "</math:math>"},
+        {"a token cut inside a row", "<math:mrow><math:mn>78</math:mn><math:mn>7",
+         "<math:mrow><math:mn>78</math:mn></math:mrow></math:math>"},
         {"an undeclared prefix", "<junk:mi>y</junk:mi>", "</math:math>"},
         {"an end tag that does not match", "<math:mrow></math:mi>",
          "<math:mrow></math:mrow></math:math>"},
@@ -448,6 +517,228 @@ TEST(FormulaPrefix, EveryCutGivesNothingOrAWellFormedStart) {
     EXPECT_GT(files.size(), kFormula.size() / 2);
     std::string why;
     EXPECT_TRUE(WellFormed(files, &why)) << why;
+}
+
+TEST(FormulaPrefix, DamagedMarkupEndsWhatIsKeptAndTheRestParses) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<math xmlns=\"http://www.w3.org/1998/"
+        "Math/MathML\"><mrow><mi>x</mi>";
+    const std::string closed = "</mrow></math>";
+    struct Case {
+        const char* label;
+        std::string text;      // the whole text rebuilt
+        std::string expected;  // what comes back
+    };
+    const std::string body = head.substr(head.find('\n'));
+    const Case cases[] = {
+        {"a declaration at offset 0 with a damaged name",
+         "<?xmlnversion=\"1.0\" encoding=\"UTF-8\"?>" + body,
+         std::string(kDeclaration) + body + closed},
+        {"a declaration with a damaged version", "<?xml version=\"1.\x30\x01\"?>" + body,
+         std::string(kDeclaration) + body + closed},
+        {"a declaration naming another encoding",
+         "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body,
+         std::string(kDeclaration) + body + closed},
+        {"a declaration inside the root", head + "<?xml version=\"1.0\"?><mi>y</mi>",
+         head + closed},
+        {"a processing instruction without a target", head + "<? x?><mi>y</mi>", head + closed},
+        {"a processing instruction named xml in capitals", head + "<?XmL a?><mi>y</mi>",
+         head + closed},
+        {"a good processing instruction", head + "<?pi data?><mi>y</mi>",
+         head + "<?pi data?><mi>y</mi>" + closed},
+        {"two dashes inside a comment", head + "<!-- a--b --><mi>y</mi>", head + closed},
+        {"a comment ending in three dashes", head + "<!-- a ---><mi>y</mi>", head + closed},
+        {"]]> in text", head + "<mtext>a]]>b</mtext>", head + closed},
+        {"broken UTF-8 in a name", head + "<m\xC3i>y</m\xC3i>", head + closed},
+        {"a character that is no name character", head + "<m\xC3\x97>y</m\xC3\x97>", head + closed},
+        {"a name character beyond ASCII", head + "<m\xC3\xA9 a=\"1\"/><mi>y</mi>",
+         head + "<m\xC3\xA9 a=\"1\"/><mi>y</mi>" + closed},
+        {"a prefix bound to nothing", head + "<mi xmlns:p=\"\">y</mi>", head + closed},
+        {"a prefix on its own declaration", head + "<xmlns:mi>y</xmlns:mi>", head + closed},
+        {"two colons in a name", head + "<a:b:c xmlns:a=\"n\"/><mi>y</mi>", head + closed},
+        {"a second prefix declared and used", head + "<p:mi xmlns:p=\"n\">y</p:mi><mi>z</mi>",
+         head + "<p:mi xmlns:p=\"n\">y</p:mi><mi>z</mi>" + closed},
+        {"a prefix used after its element closed", head + "<p:mi xmlns:p=\"n\">y</p:mi><p:mi>z",
+         head + "<p:mi xmlns:p=\"n\">y</p:mi>" + closed},
+    };
+    TempDir dir;
+    std::vector<std::filesystem::path> files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto rebuilt = RebuildFormulaPrefix(c.text);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_EQ(*rebuilt, c.expected);
+        files.push_back(dir / ("case" + std::to_string(files.size()) + ".xml"));
+        WriteFile(files.back(), *rebuilt);
+    }
+    std::string why;
+    EXPECT_TRUE(WellFormed(files, &why)) << why;
+}
+
+// A formula nested `levels` deep: rows in rows around one identifier, with or without
+// its annotation.
+std::string NestedFormula(std::size_t levels, bool annotation) {
+    std::string text = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>";
+    for (std::size_t i = 0; i < levels; ++i) {
+        text += "<mrow><mi>a</mi>";
+    }
+    for (std::size_t i = 0; i < levels; ++i) {
+        text += "</mrow>";
+    }
+    if (annotation) {
+        text += "<annotation encoding=\"StarMath 5.0\">a</annotation>";
+    }
+    return text + "</semantics></math>";
+}
+
+// The deepest element nesting in a well-formed document.
+std::size_t Depth(const std::string& text) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    for (std::size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        if (text[at + 1] == '/') {
+            --depth;
+        } else if (text[text.find('>', at) - 1] != '/') {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+// The rules for bytes that failed their check.
+FormulaRebuildRules FailedCheck() {
+    FormulaRebuildRules rules;
+    rules.keepAnnotation = false;
+    return rules;
+}
+
+TEST(FormulaPrefix, AFormulaWithoutItsAnnotationIsCutWhereItWouldNestTooDeep) {
+    const std::string deep = NestedFormula(200, true);
+    EXPECT_EQ(RebuildFormulaPrefix(deep).value_or(""), deep) << "its annotation carries it";
+    const std::string cut = deep.substr(0, deep.find("<annotation") + 20);
+    for (const auto& [label, rebuilt] :
+         {std::pair{"annotation cut", RebuildFormulaPrefix(cut)},
+          std::pair{"annotation not to be kept", RebuildFormulaPrefix(deep, FailedCheck())},
+          std::pair{"no annotation", RebuildFormulaPrefix(NestedFormula(200, false))}}) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(rebuilt.has_value());
+        EXPECT_EQ(Depth(*rebuilt), kDeepestFormulaWithoutSource);
+        const std::size_t kept = rebuilt->rfind("</mi>") + 5;
+        EXPECT_EQ(rebuilt->substr(0, kept), deep.substr(0, kept)) << "a leading part";
+        EXPECT_EQ(rebuilt->find("<annotation"), std::string::npos);
+    }
+    const std::string shallow = NestedFormula(kDeepestFormulaWithoutSource - 3, false);
+    EXPECT_EQ(RebuildFormulaPrefix(shallow).value_or(""), shallow);
+}
+
+TEST(FormulaPrefix, AMillionLevelsRebuildQuicklyAndTheStopFlagIsHeard) {
+    const std::size_t levels = 1000000;
+    std::string text = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+    for (std::size_t i = 0; i < levels; ++i) {
+        text += "<mrow xmlns:p=\"n\"><mi>a</mi>";
+    }
+    FormulaRebuildRules rules;
+    rules.deepest = SIZE_MAX;
+    const auto start = std::chrono::steady_clock::now();
+    const auto rebuilt = RebuildFormulaPrefix(text, rules);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(rebuilt.has_value());
+    EXPECT_EQ(rebuilt->size(), text.size() + levels * 7 + 7);
+    EXPECT_LT(took, std::chrono::seconds(5)) << "linear in its input";
+    int polls = 0;
+    rules.stopped = [&polls] { return ++polls == 3; };
+    EXPECT_FALSE(RebuildFormulaPrefix(text, rules).has_value());
+    EXPECT_EQ(polls, 3);
+}
+
+// The content.xml of a LibreOffice formula document of tests/data.
+std::string RealBody(const char* name) {
+    const auto members = ReadPackage(std::filesystem::path(QFF_TEST_DATA_DIR) / name);
+    return members ? members->at("content.xml") : std::string();
+}
+
+TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
+    TempDir dir;
+    std::vector<std::filesystem::path> parts;
+    // Two real bodies, every bit; and a long one, whose stream is long enough that
+    // some of it is kept before the damage, every 23rd bit.
+    for (const char* name : {"sum.odf", "quadratic.odf", "long"}) {
+        SCOPED_TRACE(name);
+        const bool real = std::string_view(name) != "long";
+        const std::string original = real ? RealBody(name) : LongFormula();
+        ASSERT_FALSE(original.empty());
+        const std::string stream = RawDeflate(original);
+        const std::vector<std::string> tokens = TokenTexts(original);
+        int flips = 0;
+        int exact = 0;
+        int partial = 0;
+        for (std::size_t bit = 0; bit < stream.size() * 8; bit += real ? 1 : 23) {
+            ++flips;
+            std::string damaged = stream;
+            damaged[bit / 8] = static_cast<char>(damaged[bit / 8] ^ (1 << (bit % 8)));
+            FormulaBody body;
+            body.data = damaged;
+            body.crc = Crc32(original);
+            body.size = original.size();
+            // Without the search, what is kept is what the damage cannot have reached;
+            // with it (every 29th bit, to keep the loop short), the original comes back.
+            const bool search = real && bit % 29 == 0;
+            const FormulaSalvage got = SalvageDeflatedFormula(
+                body, {}, search ? kRepairBudget : std::chrono::milliseconds(0));
+            SCOPED_TRACE("bit " + std::to_string(bit));
+            if (search) {
+                ASSERT_EQ(got.kind, SalvagedFormula::kExact);
+            }
+            if (got.kind == SalvagedFormula::kExact) {
+                ASSERT_EQ(got.document, original);
+                ++exact;
+            } else if (got.kind == SalvagedFormula::kPartial) {
+                const std::vector<std::string> kept = TokenTexts(got.document);
+                ASSERT_FALSE(kept.empty());
+                ASSERT_LE(kept.size(), tokens.size());
+                ASSERT_TRUE(std::equal(kept.begin(), kept.end(), tokens.begin()));
+                ASSERT_EQ(got.document.find("<annotation"), std::string::npos)
+                    << "an annotation from a body that failed its check";
+                if (++partial % 10 == 1) {
+                    parts.push_back(dir / ("part" + std::to_string(parts.size()) + ".xml"));
+                    WriteFile(parts.back(), got.document);
+                }
+            }
+        }
+        EXPECT_GT(real ? exact : partial, 0);
+        std::cout << name << ": " << flips << " flips, " << exact << " exact, " << partial
+                  << " partial\n";
+    }
+    std::string why;
+    EXPECT_TRUE(WellFormed(parts, &why)) << why;
+}
+
+TEST_F(RepairRoad, AFlippedBitPutBackIsTheOwnFormulaAndARebuiltBodyTooShortIsTheDefault) {
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming" : "sizes in the header");
+        const ExtractSummary summary = Repair(DamagedFormula(
+            [](Bytes& b, std::size_t at, std::size_t length) { b[at + length / 2] ^= 0x10; },
+            streaming));
+        EXPECT_EQ(Body(), kFormula);
+        EXPECT_EQ(summary.formula, FormulaSource::kOwn);
+        EXPECT_EQ(summary.salvaged, 3);
+        EXPECT_EQ(summary.leftOut, 0);
+        EXPECT_FALSE(LoggedPartial());
+    }
+    // Cut after its first token: what is rebuilt is shorter than the default, which
+    // takes its place, and the summary says so.
+    const std::string small =
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi><mi>y</mi>" +
+        std::string(400, ' ') + "</math>";
+    ZipBuilder zip;
+    zip.Add(TextMember("content.xml", small, false));
+    zip.TruncateTo(zip.DataOffset(0) + 80);
+    const ExtractSummary summary = Repair(zip.Data());
+    EXPECT_EQ(Body(), DefaultContentXml());
+    EXPECT_EQ(summary.formula, FormulaSource::kDefault);
+    EXPECT_EQ(summary.salvaged, 0);
+    EXPECT_EQ(summary.leftOut, 1);
+    EXPECT_FALSE(LoggedPartial());
 }
 
 }  // namespace
