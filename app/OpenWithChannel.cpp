@@ -183,7 +183,18 @@ void OpenWithServer::Finish(Connection* connection, const QByteArray& answer) {
     if (!answer.isEmpty() && socket->state() == QLocalSocket::ConnectedState) {
         socket->write(answer);
         socket->flush();
-        socket->disconnectFromServer();
+        // The answer is followed by the end of the stream, but this side stays open and
+        // drops whatever the peer still sends (a refused message is seldom read to its
+        // end): closing with unread bytes would reset the connection, and the peer would
+        // lose the answer it has not read yet. It closes once it has read the answer.
+        const auto endAnswer = [socket] {
+            if (socket->bytesToWrite() == 0) {
+                ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+            }
+        };
+        connect(socket, &QLocalSocket::bytesWritten, socket, endAnswer);
+        connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
+        endAnswer();
     } else {
         socket->abort();
     }

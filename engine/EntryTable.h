@@ -22,6 +22,10 @@ struct RecoveredEntry {
     // ends: the sizes cover only what inflates before the break. Such a member is never
     // extracted whole; only a formula body is rebuilt from what is there.
     bool cutShort = false;
+    // The sizes were written after the data and no descriptor with the CRC-32 was found,
+    // but the local header recorded an uncompressed size, and the member's stream gives
+    // another: it is not what was stored. Extraction treats it as failing its CRC.
+    bool sizeDisagrees = false;
 };
 
 // A row of the table: the entry name and its member. The name is UTF-8 text made from

@@ -136,7 +136,7 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
     if (inflated.produced < entry.uncompressedSize) {
         return MemberOutcome::kStreamDamaged;  // the stream ended early
     }
-    if (entry.crcKnown && crc != entry.crc32) {
+    if (entry.sizeDisagrees || (entry.crcKnown && crc != entry.crc32)) {
         return MemberOutcome::kCrcMismatch;
     }
     return MemberOutcome::kWritten;

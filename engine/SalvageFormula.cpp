@@ -181,7 +181,7 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
     // A stream that ran out where the file ends was cut: all it gave is the original's.
     const bool cut = body.endsAtEndOfFile &&
                      (stop == InflateStop::kInputEnded || stop == InflateStop::kInputStopped);
-    if (cut || stop == InflateStop::kOutputLimit || (ended && !body.crc)) {
+    if (cut || stop == InflateStop::kOutputLimit || (ended && !body.crc && !body.sizeDisagrees)) {
         return Rebuilt(inflated.produced, true, stopped);
     }
     if (stop == InflateStop::kNoInflater) {
@@ -252,6 +252,7 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
             body.size = entry.uncompressedSize;
         }
         body.endsAtEndOfFile = !withinFile || claimed == available;
+        body.sizeDisagrees = entry.sizeDisagrees;
         salvage = SalvageDeflatedFormula(body, stopped);
     }
     if (salvage.kind == SalvagedFormula::kNothing || !WriteWholeFile(output, salvage.document)) {

@@ -43,6 +43,9 @@ struct FormulaBody {
     // The bytes end where the file ends: a stream that runs out there was cut, and what
     // it gave before is the original's.
     bool endsAtEndOfFile = false;
+    // The stream gives another size than the package recorded: even a stream that ends
+    // cleanly is damaged then, when no CRC-32 can tell.
+    bool sizeDisagrees = false;
 };
 
 // The best of a deflated formula body: the original when it passes its CRC as it is

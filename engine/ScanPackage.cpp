@@ -241,6 +241,10 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     const std::uint16_t flags = Le16(&fields[2]);
     const std::uint16_t method = Le16(&fields[4]);
     RecoveredEntry entry;
+    // Some writers record the uncompressed size in the local header although the other
+    // sizes and the CRC-32 follow the data: the one check left when the descriptor is lost.
+    const std::uint32_t recordedSize =
+        (flags & zip::kFlagSizesAfterData) != 0 ? Le32(&fields[18]) : 0;
     entry.crc32 = Le32(&fields[10]);
     entry.crcKnown = (flags & zip::kFlagSizesAfterData) == 0;
     entry.compressedSize = Le32(&fields[14]);
@@ -298,6 +302,10 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
             // the stream gives is whole.
             entry.crc32 = *unfittedCrc;
             entry.crcKnown = true;
+        }
+        if (resume && !entry.crcKnown && recordedSize != 0 &&
+            entry.uncompressedSize != recordedSize) {
+            entry.sizeDisagrees = true;
         }
         if (!resume && !pastEnd) {
             // The stream breaks or runs into the end of the file: what came before

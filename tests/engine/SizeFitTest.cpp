@@ -147,6 +147,30 @@ TEST_F(SizeFit, EveryLieAboutSizesGivesTheFormulaBackAsItsOwn) {
     }
 }
 
+// Some writers put the uncompressed size in the local header and the CRC-32 only in
+// the descriptor. With the descriptor lost (a wiped stretch, a burst), a stream that
+// still ends cleanly but gives another size is not the body that was stored: here a
+// well-formed, different formula. It must not come back as the package's own.
+TEST_F(SizeFit, LostDescriptorAndAnotherSizeIsNotTheOwnFormula) {
+    const std::string other = FormulaBody(39);
+    ZipBuilder zip;
+    zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+    Member content = TextMember("content.xml", other);
+    content.flags = 0x0008;
+    content.crc = 0;
+    content.compressedSize = 0;
+    content.uncompressedSize = static_cast<std::uint32_t>(kBody.size());
+    zip.Add(content);
+    zip.Add(TextMember("styles.xml", kStyles));
+    zip.Finish();
+    const ExtractSummary summary = Repair(zip.Data());
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_TRUE(table[1].entry.sizeDisagrees);
+    EXPECT_NE(summary.formula, FormulaSource::kOwn);
+    EXPECT_NE(ReadFile(folder / "content.xml"), other);
+    EXPECT_EQ(ReadFile(folder / "styles.xml"), kStyles);
+}
+
 // A descriptor without its signature is read when its sizes are the measured ones: its
 // CRC then shows that a body which still inflates is not the one written.
 TEST_F(SizeFit, UnsignedDescriptorsCrcCatchesADamagedBody) {
@@ -164,9 +188,14 @@ TEST_F(SizeFit, UnsignedDescriptorsCrcCatchesADamagedBody) {
     zip.Raw(stream);
     Unsigned(zip, Crc32(kBody), static_cast<std::uint32_t>(stream.size()),
              static_cast<std::uint32_t>(kBody.size()));
-    const std::size_t mn = ToString(zip.Data()).find("<mn>", zip.DataOffset(1));
-    ASSERT_NE(mn, std::string::npos);
-    zip.Data()[mn + 4] ^= 0x01;  // one digit of the first number is another digit
+    // One digit in each of the first three numbers is another digit: more changed bits,
+    // and further apart, than a repair by flipping bits back tries.
+    std::size_t mn = zip.DataOffset(1);
+    for (int i = 0; i < 3; ++i) {
+        mn = ToString(zip.Data()).find("<mn>", mn + 1);
+        ASSERT_NE(mn, std::string::npos);
+        zip.Data()[mn + 4] ^= 0x01;
+    }
     zip.Add(TextMember("styles.xml", kStyles));
     zip.Finish();
     const ExtractSummary summary = Repair(zip.Data());
