@@ -40,9 +40,8 @@ QSettings FrameSettings() {
 
 }  // namespace
 
-const QString CMainFrame::kProductPage =
-    QStringLiteral("https://quillmark.example.org/formula-fixer/");
-const QString CMainFrame::kMakerPage = QStringLiteral("https://quillmark.example.org/");
+const QString CMainFrame::kProductPage = QString::fromUtf8(version::kProductPage);
+const QString CMainFrame::kMakerPage = QString::fromUtf8(version::kMakerPage);
 
 CMainFrame::CMainFrame() : CMainFrame(Options{}) {}
 
@@ -326,7 +325,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CMainFrame::OpenLink(const QString& url) {
-    if (!QDesktopServices::openUrl(QUrl(url))) {
+    if (url.isEmpty() || !QDesktopServices::openUrl(QUrl(url))) {
         // The notice rings the bell itself: one beep, not one before it as well.
         ShowAppMessage(nullptr, CHyperLink::ErrorMessage(31).replace(QLatin1Char('\n'), "<br>"),
                        kMbIconInformation);
