@@ -92,6 +92,21 @@ MemberOutcome CopyMember(int package, const RecoveredEntry& entry, AtomicFile& o
     return MemberOutcome::kWritten;
 }
 
+// Writes count inflated bytes to output and adds them to crc; on a failed write,
+// failure says why and false stops the inflating.
+bool WriteInflated(AtomicFile& output, const unsigned char* data, std::size_t count, uLong& crc,
+                   MemberOutcome& failure) {
+    if (count == 0) {
+        return true;
+    }
+    crc = crc32(crc, data, static_cast<uInt>(count));
+    if (!output.Write(data, count)) {
+        failure = IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
+        return false;
+    }
+    return true;
+}
+
 // Inflates the raw deflate stream held in temp into output, cut at the uncompressed
 // size. The stream must yield at least that many bytes.
 MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& output) {
@@ -114,16 +129,7 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
         return got;
     };
     const auto write = [&](const unsigned char* data, std::size_t count) {
-        if (count == 0) {
-            return true;
-        }
-        crc = crc32(crc, data, static_cast<uInt>(count));
-        if (!output.Write(data, count)) {
-            failure =
-                IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
-            return false;
-        }
-        return true;
+        return WriteInflated(output, data, count, crc, failure);
     };
     const InflateOutcome inflated =
         InflateRaw(input, write, InflateLimits{kPiece, kCopyBlock, entry.uncompressedSize});
@@ -166,16 +172,7 @@ MemberOutcome InflateToStreamEnd(int package, std::uint64_t length, const Recove
         return got;
     };
     const auto write = [&](const unsigned char* data, std::size_t count) {
-        if (count == 0) {
-            return true;
-        }
-        crc = crc32(crc, data, static_cast<uInt>(count));
-        if (!output.Write(data, count)) {
-            failure =
-                IsNoSpaceError(errno) ? MemberOutcome::kNoSpace : MemberOutcome::kOutputFailed;
-            return false;
-        }
-        return true;
+        return WriteInflated(output, data, count, crc, failure);
     };
     const InflateOutcome inflated =
         InflateRaw(input, write, InflateLimits{kPiece, kCopyBlock, mostOutput});
