@@ -16,9 +16,11 @@ namespace qff {
 // through the EngineHost part, so one object serves both the pass and the engine it
 // drives.
 //
-// Threads: a pass calls these operations on its worker thread, and each call must be
-// complete (the control changed, the answer known) before it returns. The window does
-// that with a blocking queued call into the user-interface thread. The start steps of
+// Threads: a pass calls these operations on its worker thread. Their effects must
+// show in the order of the calls, and an operation that answers (a read, a notice or
+// question) must see every change called before it. A change need not be complete when
+// its call returns: the window queues changes for its user-interface thread and only
+// waits there for the operations that answer. The start steps of
 // a repair pass (RepairJob::Start) and the Stop command (ConfirmStop) call the same
 // operations on the user-interface thread itself, so an implementation must carry a
 // call out directly when it already runs on that thread.
