@@ -16,14 +16,12 @@ namespace qff {
 // through the EngineHost part, so one object serves both the pass and the engine it
 // drives.
 //
-// Threads: a pass calls these operations on its worker thread. Their effects must
-// show in the order of the calls, and an operation that answers (a read, a notice or
-// question) must see every change called before it. A change need not be complete when
-// its call returns: the window queues changes for its user-interface thread and only
-// waits there for the operations that answer. The start steps of
-// a repair pass (RepairJob::Start) and the Stop command (ConfirmStop) call the same
-// operations on the user-interface thread itself, so an implementation must carry a
-// call out directly when it already runs on that thread.
+// Threads: a pass calls these operations on its worker thread; their effects show in
+// call order, and what answers (reads, notices) sees every change called before it. The
+// window queues changes for its user-interface thread and waits only for answers. The
+// start steps of a repair pass (RepairJob::Start) and the Stop command (ConfirmStop)
+// call the same operations on the user-interface thread itself, so an implementation
+// must carry a call out directly when it already runs on that thread.
 //
 // Rows are addressed by their position in the file list at the moment of the call.
 // Texts are UTF-8; a row's text is the full path of its package.
