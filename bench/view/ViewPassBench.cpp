@@ -81,9 +81,9 @@ double BatchSeconds(const Corpus& corpus, int workers, int& status) {
     fs::remove_all(corpus.dir() / "out");
     fs::create_directory(corpus.dir() / "out");
     const auto start = std::chrono::steady_clock::now();
-    const int status = RunShell("cd " + ShellQuote((corpus.dir() / "in").string()) + " && " +
-                                ShellQuote(QFF_FIX_PROGRAM) + " -j " + std::to_string(workers) +
-                                " --out ../out *.odf >/dev/null 2>&1");
+    status = RunShell("cd " + ShellQuote((corpus.dir() / "in").string()) + " && " +
+                      ShellQuote(QFF_FIX_PROGRAM) + " -j " + std::to_string(workers) +
+                      " --out ../out *.odf >/dev/null 2>&1");
     return Seconds(start);
 }
 
