@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QTextEdit>
+#include <QTimer>
 #include <cstdint>
 
 namespace qff {
@@ -27,6 +29,20 @@ class ActivityLog : public QTextEdit {
     void AppendLogLine(const QString& text, std::uint32_t colour);
     void AppendLogLine(const QString& text, const QColor& colour);
 
+    // One piece of a batch of appends.
+    struct Piece {
+        QString text;
+        QColor colour;
+    };
+    // Appends every piece in order as AppendLogLine would, without waiting: the pieces
+    // of one frame are kept and go into the document as one edit when the frame ends,
+    // so the log is laid out and scrolled at most once a frame however many lines a
+    // pass writes. Anything that reads or replaces the text, and AppendLogLine, puts
+    // them in first. Only on the widget's thread.
+    void AppendLogLines(const QList<Piece>& pieces);
+    // Puts the kept pieces into the document now.
+    void FlushPending();
+
     // Replaces the whole log text; the new text is bold in the default text colour.
     void SetLogText(const QString& text);
 
@@ -37,8 +53,12 @@ class ActivityLog : public QTextEdit {
     static QColor ColourFromColorRef(std::uint32_t colour);
 
   private:
+    void InsertPieces(const QList<Piece>& pieces);
     void AppendOnOwnThread(const QString& text, const QColor& colour);
     void SetTextOnOwnThread(const QString& text);
+
+    QList<Piece> pending_;
+    QTimer frameTimer_;
 };
 
 }  // namespace qff

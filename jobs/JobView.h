@@ -16,12 +16,12 @@ namespace qff {
 // through the EngineHost part, so one object serves both the pass and the engine it
 // drives.
 //
-// Threads: a pass calls these operations on its worker thread, and each call must be
-// complete (the control changed, the answer known) before it returns. The window does
-// that with a blocking queued call into the user-interface thread. The start steps of
-// a repair pass (RepairJob::Start) and the Stop command (ConfirmStop) call the same
-// operations on the user-interface thread itself, so an implementation must carry a
-// call out directly when it already runs on that thread.
+// Threads: a pass calls these operations on its worker thread; their effects show in
+// call order, and what answers (reads, notices) sees every change called before it. The
+// window queues changes for its user-interface thread and waits only for answers. The
+// start steps of a repair pass (RepairJob::Start) and the Stop command (ConfirmStop)
+// call the same operations on the user-interface thread itself, so an implementation
+// must carry a call out directly when it already runs on that thread.
 //
 // Rows are addressed by their position in the file list at the moment of the call.
 // Texts are UTF-8; a row's text is the full path of its package.

@@ -296,6 +296,10 @@ void COrvantaView::AppendLogLine(const QString& text, const QColor& colour) {
     log_->AppendLogLine(text, colour);
 }
 
+void COrvantaView::AppendLogLines(const QList<ActivityLog::Piece>& lines) {
+    log_->AppendLogLines(lines);
+}
+
 void COrvantaView::SetLogText(const QString& text) {
     log_->SetLogText(text);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "feedback/ActivityLog.h"
 #include "feedback/HintBox.h"
 #include "jobs/JobParams.h"
 #include "jobs/JobView.h"
@@ -32,7 +33,7 @@ class ViewJobBridge;
 // edit, the media check box, the preview, the activity log, the hint box and the two
 // progress rows. It lays them out on every size change, paints the background
 // artwork, and runs the repair and save passes on a worker thread through a bridge
-// that carries out each of the pass's calls on this thread while the worker waits.
+// that carries out each of the pass's calls on this thread, in order.
 //
 // Every control has an object name ("SelectFiles", "RemoveFiles", "RepairFiles",
 // "Save", "Stop", "Exit", "Browse", "Destination", "ExtractMedia", "FileList",
@@ -105,6 +106,8 @@ class COrvantaView : public QWidget {
 
     // --- What the passes do to the view (through its bridge) ------------------------
     void AppendLogLine(const QString& text, const QColor& colour);
+    // A run of lines as one edit of the log.
+    void AppendLogLines(const QList<ActivityLog::Piece>& lines);
     void SetLogText(const QString& text);
     void ShowHint(HintBox::Hint hint);
     void ShowPreviewState(PreviewState state);

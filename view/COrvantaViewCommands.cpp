@@ -25,6 +25,7 @@
 #include "view/EngineQtSeam.h"
 #include "view/FileDialogs.h"
 #include "view/ViewHost.h"
+#include "view/ViewJobBridge.h"
 
 namespace qff {
 
@@ -226,6 +227,10 @@ void COrvantaView::PassThreadEnded() {
     }
     passThread_->deleteLater();
     passThread_ = nullptr;
+    // What the worker left in the bridge's queue is shown before the pass counts as
+    // ended.
+    bridge_->Drain();
+    log_->FlushPending();
     emit commandStateChanged();
     emit passFinished();
 }

@@ -1,5 +1,7 @@
 #include "view/ViewJobBridge.h"
 
+#include <QThread>
+
 #include "feedback/CallOnOwnThread.h"
 #include "feedback/ShowAppMessage.h"
 #include "view/COrvantaView.h"
@@ -7,45 +9,116 @@
 
 namespace qff {
 
+namespace {
+
+bool OnThreadOf(const QObject& object) {
+    return QThread::currentThread() == object.thread();
+}
+
+}  // namespace
+
+ViewJobBridge::ViewJobBridge(COrvantaView& view) : view_(view) {}
+
 template <typename Call>
 auto ViewJobBridge::OnUi(Call call) {
-    return CallOnOwnThread(&view_, std::move(call));
+    return CallOnOwnThread(&view_, [&] {
+        Drain();
+        return call();
+    });
+}
+
+void ViewJobBridge::Post(std::function<void()> change) {
+    if (OnThreadOf(view_)) {
+        Drain();
+        change();
+        return;
+    }
+    Queue(Change{{}, std::move(change)});
+}
+
+void ViewJobBridge::Queue(Change change) {
+    const std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(change));
+    if (!drainPosted_) {
+        drainPosted_ = true;
+        QMetaObject::invokeMethod(
+            &view_, [this] { Drain(); }, Qt::QueuedConnection);
+    }
+}
+
+void ViewJobBridge::PostLogLine(QString text, QColor colour) {
+    if (text.isEmpty()) {
+        return;
+    }
+    if (OnThreadOf(view_)) {
+        Drain();
+        view_.AppendLogLine(text, colour);
+        return;
+    }
+    Queue(Change{{std::move(text), colour}, {}});
+}
+
+void ViewJobBridge::Drain() {
+    std::vector<Change> changes;
+    {
+        const std::lock_guard lock(mutex_);
+        changes.swap(queue_);
+        drainPosted_ = false;
+    }
+    QList<ActivityLog::Piece> lines;
+    for (Change& change : changes) {
+        if (!change.apply) {
+            lines.push_back(std::move(change.line));
+            continue;
+        }
+        if (!lines.isEmpty()) {
+            view_.AppendLogLines(lines);
+            lines.clear();
+        }
+        change.apply();
+    }
+    if (!lines.isEmpty()) {
+        view_.AppendLogLines(lines);
+    }
 }
 
 void ViewJobBridge::AppendLogLine(const std::string& text, ColorRef colour) {
-    OnUi([&] { view_.AppendLogLine(FromEngineText(text), LogColour(colour)); });
+    PostLogLine(FromEngineText(text), LogColour(colour));
 }
 
 int ViewJobBridge::ShowAppMessage(const std::string& text, unsigned style) {
+    // Every line before the notice is in the log when it comes up.
+    OnUi([] {});
     return FromBoxAnswer(qff::ShowAppMessage(nullptr, FromEngineText(text), ToBoxStyle(style)));
 }
 
 int ViewJobBridge::ShowViewMessage(const std::string& text, unsigned style) {
+    OnUi([] {});
     return FromBoxAnswer(qff::ShowAppMessage(&view_, FromEngineText(text), ToBoxStyle(style)));
 }
 
 void ViewJobBridge::ResetFileEstimate() {
-    view_.ResetBarEstimate(Bar::File);
+    Post([this] { view_.ResetBarEstimate(Bar::File); });
 }
 
 void ViewJobBridge::SetFileRange(int upper) {
-    OnUi([&] { view_.SetBarRange(Bar::File, upper); });
+    Post([this, upper] { view_.SetBarRange(Bar::File, upper); });
 }
 
 void ViewJobBridge::SetFilePosition(int position) {
-    OnUi([&] { view_.SetBarPosition(Bar::File, position); });
+    Post([this, position] { view_.SetBarPosition(Bar::File, position); });
 }
 
 void ViewJobBridge::ResetTotalEstimate() {
-    view_.ResetBarEstimate(Bar::Total);
+    Post([this] { view_.ResetBarEstimate(Bar::Total); });
 }
 
 void ViewJobBridge::SetTotalRange(int upper) {
-    OnUi([&] { view_.SetBarRange(Bar::Total, upper); });
+    Post([this, upper] { view_.SetBarRange(Bar::Total, upper); });
 }
 
 void ViewJobBridge::SetTotalPosition(int position) {
-    OnUi([&] { view_.SetBarPosition(Bar::Total, position); });
+    Post([this, position] { view_.SetBarPosition(Bar::Total, position); });
 }
 
 int ViewJobBridge::RowCount() {
@@ -61,11 +134,11 @@ int ViewJobBridge::RowMark(int row) {
 }
 
 void ViewJobBridge::SetRowMark(int row, int mark) {
-    OnUi([&] { view_.SetRowMark(row, mark); });
+    Post([this, row, mark] { view_.SetRowMark(row, mark); });
 }
 
 void ViewJobBridge::SetRowIcon(int row, RowIcon icon) {
-    OnUi([&] { view_.SetRowImage(row, RowImage(icon)); });
+    Post([this, row, icon] { view_.SetRowImage(row, RowImage(icon)); });
 }
 
 std::filesystem::path ViewJobBridge::RowFolder(int row) {
@@ -73,46 +146,52 @@ std::filesystem::path ViewJobBridge::RowFolder(int row) {
 }
 
 void ViewJobBridge::SetRowFolder(int row, const std::filesystem::path& folder) {
+    if (folder.empty()) {
+        Post([this, row] { view_.SetRowFolder(row, {}); });
+        return;
+    }
+    // A folder is set before its members are extracted so that the user can preview
+    // them as they come: the row must point at it before the extraction begins.
     OnUi([&] { view_.SetRowFolder(row, folder); });
 }
 
 void ViewJobBridge::SetLogText(const std::string& text) {
-    OnUi([&] { view_.SetLogText(FromEngineText(text)); });
+    Post([this, text = FromEngineText(text)] { view_.SetLogText(text); });
 }
 
 void ViewJobBridge::ShowHint(Hint hint) {
-    OnUi([&] { view_.ShowHint(ToHint(hint)); });
+    Post([this, hint] { view_.ShowHint(ToHint(hint)); });
 }
 
 void ViewJobBridge::ShowProgressRow(Bar bar, bool show) {
-    OnUi([&] { view_.ShowProgressRow(bar, show); });
+    Post([this, bar, show] { view_.ShowProgressRow(bar, show); });
 }
 
 void ViewJobBridge::Relayout() {
-    OnUi([&] { view_.Relayout(); });
+    Post([this] { view_.Relayout(); });
 }
 
 void ViewJobBridge::ShowPreview(PreviewState state) {
-    OnUi([&] { view_.ShowPreviewState(ToPreviewState(state)); });
+    Post([this, state] { view_.ShowPreviewState(ToPreviewState(state)); });
 }
 
 void ViewJobBridge::EnableButton(Button button, bool enable) {
-    OnUi([&] { view_.EnableButton(button, enable); });
+    Post([this, button, enable] { view_.EnableButton(button, enable); });
 }
 
 void ViewJobBridge::ShowButton(Button button, bool show) {
     if (button != Button::Stop) {
         return;
     }
-    OnUi([&] { view_.ShowStopButton(show); });
+    Post([this, show] { view_.ShowStopButton(show); });
 }
 
 void ViewJobBridge::EnableSaveGroup(bool enable) {
-    OnUi([&] { view_.EnableSaveGroup(enable); });
+    Post([this, enable] { view_.EnableSaveGroup(enable); });
 }
 
 void ViewJobBridge::SetFlag(Flag flag, bool value) {
-    OnUi([&] {
+    Post([this, flag, value] {
         switch (flag) {
             case Flag::SelectEnabled:
                 view_.SetSelectEnabled(value);

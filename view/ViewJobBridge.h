@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "feedback/ActivityLog.h"
 #include "jobs/JobView.h"
 
 namespace qff {
@@ -7,12 +13,23 @@ namespace qff {
 class COrvantaView;
 
 // The main view as the passes see it. Every operation is carried out on the
-// user-interface thread: at once when called there (the start of a repair pass, the
-// Stop command), otherwise as a blocking queued call while the worker waits. Notices
-// go through ShowAppMessage, which does the same for its box.
+// user-interface thread, in the order of the calls.
+//
+// What only changes the view (log lines, bars, row icons and marks, buttons) is not
+// waited for: a worker appends it to a queue and goes on; the first change of a queue
+// posts one drain to the user-interface thread, which carries out everything queued by
+// then, a run of log lines as one append (the log lays itself out at most once a
+// frame). The drain is an ordinary posted event, so it keeps its place among the
+// worker's other events (its blocking calls, the end of its thread).
+// Everything that answers (the row reads, the save settings, notices and questions)
+// first empties the queue and then runs as a blocking queued call while the worker
+// waits, so it sees every change made before it. Called on the user-interface thread
+// itself (the start of a repair pass, the Stop command), an operation empties the
+// queue and runs at once. The view empties it too before it reports the end of a
+// pass.
 class ViewJobBridge : public JobView {
   public:
-    explicit ViewJobBridge(COrvantaView& view) : view_(view) {}
+    explicit ViewJobBridge(COrvantaView& view);
 
     void AppendLogLine(const std::string& text, ColorRef colour) override;
     int ShowAppMessage(const std::string& text, unsigned style) override;
@@ -48,11 +65,29 @@ class ViewJobBridge : public JobView {
 
     int ShowViewMessage(const std::string& text, unsigned style) override;
 
+    // Carries out every queued change now. Only on the user-interface thread.
+    void Drain();
+
   private:
+    // One queued change: a log line (text set) or any other change.
+    struct Change {
+        ActivityLog::Piece line;
+        std::function<void()> apply;
+    };
+
     template <typename Call>
     auto OnUi(Call call);
+    // Queues a change that needs no answer (carried out at once on the user-interface
+    // thread, after the queue).
+    void Post(std::function<void()> change);
+    void PostLogLine(QString text, QColor colour);
+    // Starts a queue: the first change posts one drain to the user-interface thread.
+    void Queue(Change change);
 
     COrvantaView& view_;
+    std::mutex mutex_;
+    std::vector<Change> queue_;
+    bool drainPosted_ = false;
 };
 
 }  // namespace qff
