@@ -26,7 +26,9 @@ ctest --test-dir build --output-on-failure --no-tests=error -j2
 # QFF_SANITIZERS=0 skips both (a quick local run).
 if [ "${QFF_SANITIZERS:-1}" != "0" ]; then
     office='OfficeRoundTrip|SalvageCorpus'
-    export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
+    # Quoted inside the option: the sanitizers split their options at spaces, and the
+    # checkout's path may hold one.
+    export LSAN_OPTIONS="suppressions='$PWD/tools/lsan.supp'"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
     cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQFF_WERROR=ON \
