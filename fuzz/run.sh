@@ -25,7 +25,7 @@ cmake --build "$build" -j2 --target "qff_fuzz_$target"
 root="$PWD"
 run="$root/$build/run-$target"
 mkdir -p "$run/corpus" "$run/findings"
-export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
+export LSAN_OPTIONS="suppressions='$root/tools/lsan.supp'"
 export QT_QPA_PLATFORM=offscreen
 # With -jobs the fuzzing itself logs to fuzz-0.log in the folder it runs in.
 cd "$run"
