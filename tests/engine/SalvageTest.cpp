@@ -631,7 +631,9 @@ TEST(FormulaPrefix, AFormulaWithoutItsAnnotationIsCutWhereItWouldNestTooDeep) {
     EXPECT_EQ(RebuildFormulaPrefix(shallow).value_or(""), shallow);
 }
 
-TEST(FormulaPrefix, AMillionLevelsRebuildQuicklyAndTheStopFlagIsHeard) {
+// How fast the rebuild is, is measured in bench/engine; here a rebuild that copied its
+// stack per element would not end within the test's time limit.
+TEST(FormulaPrefix, AMillionLevelsRebuildWholeAndTheStopFlagIsHeard) {
     const std::size_t levels = 1000000;
     std::string text = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
     for (std::size_t i = 0; i < levels; ++i) {
@@ -639,12 +641,9 @@ TEST(FormulaPrefix, AMillionLevelsRebuildQuicklyAndTheStopFlagIsHeard) {
     }
     FormulaRebuildRules rules;
     rules.deepest = SIZE_MAX;
-    const auto start = std::chrono::steady_clock::now();
     const auto rebuilt = RebuildFormulaPrefix(text, rules);
-    const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(rebuilt.has_value());
     EXPECT_EQ(rebuilt->size(), text.size() + levels * 7 + 7);
-    EXPECT_LT(took, std::chrono::seconds(5)) << "linear in its input";
     int polls = 0;
     rules.stopped = [&polls] { return ++polls == 3; };
     EXPECT_FALSE(RebuildFormulaPrefix(text, rules).has_value());
