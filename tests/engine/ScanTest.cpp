@@ -107,6 +107,18 @@ std::string VariedText(std::size_t lines, unsigned seed) {
     return text;
 }
 
+// A content.xml and a styles.xml after whatever the case put first, each with its row;
+// then the central directory.
+void AddContentAndStyles(ZipBuilder& zip, std::vector<Row>& rows) {
+    Member content = TextMember("content.xml", VariedText(100, 1));
+    zip.Add(content);
+    rows.push_back(RowOf(zip, 1, content));
+    Member styles = TextMember("styles.xml", VariedText(100, 2));
+    zip.Add(styles);
+    rows.push_back(RowOf(zip, 2, styles));
+    zip.Finish();
+}
+
 // The data descriptor forms writers put after a member's data: with or without its
 // signature, sizes in 4 or in 8 bytes.
 enum class DescriptorForm { kSigned, kSigned64, kUnsigned, kUnsigned64 };
@@ -524,13 +536,7 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(mimetype);
              Row row = RowOf(zip, 0, mimetype);
              rows.push_back(row);
-             Member content = TextMember("content.xml", VariedText(100, 1));
-             zip.Add(content);
-             rows.push_back(RowOf(zip, 1, content));
-             Member styles = TextMember("styles.xml", VariedText(100, 2));
-             zip.Add(styles);
-             rows.push_back(RowOf(zip, 2, styles));
-             zip.Finish();
+             AddContentAndStyles(zip, rows);
          }},
         {"StoredStreamedSizeGrewOverTheNextMembers",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
@@ -543,13 +549,7 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(mimetype);
              zip.Descriptor(Crc32(mimetype.data), 42, 42);
              rows.push_back(RowOf(zip, 0, mimetype));
-             Member content = TextMember("content.xml", VariedText(100, 1));
-             zip.Add(content);
-             rows.push_back(RowOf(zip, 1, content));
-             Member styles = TextMember("styles.xml", VariedText(100, 2));
-             zip.Add(styles);
-             rows.push_back(RowOf(zip, 2, styles));
-             zip.Finish();
+             AddContentAndStyles(zip, rows);
          }},
         {"StoredSizeGrewAndItsDataIsDamaged",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
@@ -561,13 +561,7 @@ const std::vector<ScanCase>& Cases() {
              zip.Data()[zip.DataOffset(0) + 5] ^= 0x20;
              // Every byte before the next header, with the CRC it fails.
              rows.push_back(RowOf(zip, 0, mimetype));
-             Member content = TextMember("content.xml", VariedText(100, 1));
-             zip.Add(content);
-             rows.push_back(RowOf(zip, 1, content));
-             Member styles = TextMember("styles.xml", VariedText(100, 2));
-             zip.Add(styles);
-             rows.push_back(RowOf(zip, 2, styles));
-             zip.Finish();
+             AddContentAndStyles(zip, rows);
          }},
         {"StoredFolderEntryCarryingData",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
