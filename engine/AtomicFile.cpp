@@ -83,8 +83,9 @@ bool AtomicFile::Commit() {
     const int replacedMode = ModeOfFile(target_);
     const bool moded =
         replacedMode < 0 || ::fchmod(fd_.Get(), static_cast<mode_t>(replacedMode)) == 0;
-    const bool closed = ::close(fd_.Get()) == 0;
-    fd_ = UniqueFd();
+    // Closed once: with other threads opening files, a second close of the same
+    // number would close whatever file one of them has just been given.
+    const bool closed = ::close(fd_.Release()) == 0;
     if (!moded || !closed || std::rename(partial_.c_str(), target_.c_str()) != 0) {
         Discard();
         return false;
