@@ -6,7 +6,7 @@ set -euo pipefail
 
 runtime=(g++ cmake ninja-build pkg-config zlib1g-dev qt6-base-dev qt6-svg-dev libqt6svg6
          fonts-liberation2 fonts-dejavu-core help2man)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip python3
+testing=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth zip unzip p7zip-full libarchive-tools python3
          libreoffice-math clang-14 libclang-rt-14-dev clang-format xdotool libxcb1-dev
          libx11-dev
          dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db)
