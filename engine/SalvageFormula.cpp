@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "engine/DeflateResume.h"
 #include "engine/FileServices.h"
+#include "engine/FormulaGapFill.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/RawInflate.h"
 
@@ -155,6 +157,37 @@ std::size_t FirstBlankRun(std::string_view data, std::size_t end) {
     return end;
 }
 
+// The original past the damage: its intact start, a forced filling of the gap, and
+// the end of the stream decoded from a point after the damage, proven by the CRC.
+// Only for a body whose size, CRC-32 and end of stream are known: the tail is placed
+// by the size and must end exactly where the member does.
+std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
+                                             const SteppedInflate& inflated, std::size_t from,
+                                             const std::function<bool()>& stopped,
+                                             std::chrono::milliseconds budget, ResumeStats* stats) {
+    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0) {
+        return std::nullopt;
+    }
+    FormulaGapFill gap(inflated.produced, *body.size, *body.crc);
+    ResumeSearch search;
+    search.fromBit = std::uint64_t{from} * 8;
+    search.bodySize = *body.size;
+    search.deadline = std::chrono::steady_clock::now() + budget;
+    search.stopped = stopped;
+    std::optional<std::string> original;
+    SearchResumePoints(
+        body.data, search,
+        [&](const ResumedTail& tail) {
+            // Output made before the input byte the tail resumes in owes nothing to it.
+            const std::size_t byte = std::min<std::size_t>(
+                static_cast<std::size_t>(tail.resumeBit / 8), inflated.before.size() - 1);
+            original = gap.Prove(tail, inflated.before[byte]);
+            return original.has_value();
+        },
+        stats);
+    return original;
+}
+
 FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function<bool()>& stopped) {
     FormulaRebuildRules rules;
     rules.keepAnnotation = checked;
@@ -169,7 +202,7 @@ FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function
 }  // namespace
 
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget) {
+                                      std::chrono::milliseconds budget, ResumeStats* stats) {
     const SteppedInflate inflated = InflateStepped(body.data);
     const InflateStop stop = inflated.outcome.stop;
     const bool ended = stop == InflateStop::kEnded;
@@ -197,20 +230,25 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
             return {SalvagedFormula::kExact, std::move(*repaired)};
         }
     }
+    const std::size_t blank = FirstBlankRun(body.data, broke);
+    // Where the damage can start at the earliest: anywhere in a stream that failed its
+    // CRC without breaking, unless a wiped stretch shows where.
+    const std::size_t reached =
+        ended ? (blank == broke ? 0 : blank)
+              : std::min(broke > kDamageReach ? broke - kDamageReach : 0, blank);
+    if (std::optional<std::string> original =
+            RecoverPastDamage(body, inflated, reached, stopped, budget, stats)) {
+        return {SalvagedFormula::kExact, std::move(*original)};
+    }
     if (ended) {
-        // It failed its CRC without breaking: the damage may lie anywhere, unless a
-        // wiped stretch shows where it starts.
-        const std::size_t blank = FirstBlankRun(body.data, broke);
         if (blank == broke) {
             return {};
         }
         return Rebuilt(std::string_view(inflated.produced).substr(0, inflated.before[blank]), false,
                        stopped);
     }
-    const std::size_t good =
-        std::min(broke > kDamageReach ? broke - kDamageReach : 0, FirstBlankRun(body.data, broke));
     const std::string_view kept =
-        std::string_view(inflated.produced).substr(0, inflated.before[good]);
+        std::string_view(inflated.produced).substr(0, inflated.before[reached]);
     return Rebuilt(kept, false, stopped);
 }
 
