@@ -2,9 +2,8 @@
 
 #include <array>
 #include <climits>
-#include <deque>
-#include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/HuffmanCode.h"
 
@@ -40,8 +39,10 @@ const BlockCodes& FixedCodes() {
             lengths[symbol] = symbol < 144 ? 8 : symbol < 256 ? 9 : symbol < 280 ? 7 : 8;
         }
         fixed.literals.Build(lengths.data(), 288);
+        // All 32 five-bit codes, so that the set is complete; 30 and 31 are refused
+        // where they are read.
         lengths.fill(5);
-        fixed.distances.Build(lengths.data(), 30);
+        fixed.distances.Build(lengths.data(), 32);
         return fixed;
     }();
     return codes;
@@ -171,21 +172,31 @@ Symbol ReadSymbol(DeflateBits& bits, const BlockCodes& codes) {
     return symbol;
 }
 
+// What a chain found at one bit: the output that follows it to a clean end (kDead
+// when there is none), valid for the code set numbered tag only (one table serves a
+// few code sets in turn, so no table is ever cleared).
+struct MemoSlot {
+    std::int32_t rest = 0;
+    std::int32_t tag = -1;
+};
+using Memo = std::vector<MemoSlot>;
+
 // Where decoding goes on: a block header, or the symbols of a block with its codes
-// (and whether it is the last block), remembered in memo when one is given.
+// (and whether it is the last block), remembered in memo under tag when a memo is
+// given.
 struct Segment {
     bool header = true;
     std::uint64_t bit = 0;
     const BlockCodes* codes = nullptr;
     bool final = false;
-    std::vector<std::int32_t>* memo = nullptr;
+    Memo* memo = nullptr;
+    std::int32_t tag = 0;
 };
-
-constexpr std::int32_t kUnset = -2;
 
 // A point a chain passed, and the output made before it.
 struct VisitSlot {
-    std::int32_t* slot;
+    MemoSlot* slot;
+    std::int32_t tag;
     std::int64_t produced;
 };
 constexpr std::int32_t kDead = -1;
@@ -198,14 +209,14 @@ constexpr std::int32_t kDead = -1;
 class StreamChains {
   public:
     explicit StreamChains(std::string_view data)
-        : data_(data), headers_(data.size() * 8 + 1, kUnset), fixed_(data.size() * 8 + 1, kUnset) {}
+        : data_(data), headers_(data.size() * 8 + 1), fixed_(data.size() * 8 + 1) {}
 
     std::int64_t FromHeader(std::uint64_t bit) {
-        return Run(Segment{true, bit, nullptr, false, nullptr});
+        return Run(Segment{true, bit, nullptr, false, nullptr, 0});
     }
-    std::int64_t FromSymbols(std::uint64_t bit, const BlockCodes& codes, bool final,
-                             std::vector<std::int32_t>& memo) {
-        return Run(Segment{false, bit, &codes, final, &memo});
+    std::int64_t FromSymbols(std::uint64_t bit, const BlockCodes& codes, bool final, Memo& memo,
+                             std::int32_t tag) {
+        return Run(Segment{false, bit, &codes, final, &memo, tag});
     }
 
   private:
@@ -221,12 +232,12 @@ class StreamChains {
         while (!done) {
             DeflateBits bits(data_, segment.bit);
             if (segment.header) {
-                std::int32_t& slot = headers_[segment.bit];
-                if (slot != kUnset) {
-                    rest = slot;
+                MemoSlot& slot = headers_[segment.bit];
+                if (slot.tag == 0) {
+                    rest = slot.rest;
                     break;
                 }
-                visits_.push_back({&slot, produced});
+                visits_.push_back({&slot, 0, produced});
                 const BlockHeader header = ReadHeader(bits, dynamic_);
                 if (header.kind == BlockKind::kBad) {
                     break;
@@ -241,19 +252,20 @@ class StreamChains {
                     continue;
                 }
                 const bool fixed = header.kind == BlockKind::kFixed;
-                segment = Segment{false, bits.Position(), fixed ? &FixedCodes() : &dynamic_,
-                                  header.final, fixed ? &fixed_ : nullptr};
+                segment = Segment{
+                    false,        bits.Position(),           fixed ? &FixedCodes() : &dynamic_,
+                    header.final, fixed ? &fixed_ : nullptr, 0};
                 continue;
             }
             while (true) {
                 if (segment.memo != nullptr) {
-                    std::int32_t& slot = (*segment.memo)[bits.Position()];
-                    if (slot != kUnset) {
-                        rest = slot;
+                    MemoSlot& slot = (*segment.memo)[bits.Position()];
+                    if (slot.tag == segment.tag) {
+                        rest = slot.rest;
                         done = true;
                         break;
                     }
-                    visits_.push_back({&slot, produced});
+                    visits_.push_back({&slot, segment.tag, produced});
                 }
                 const Symbol symbol = ReadSymbol(bits, *segment.codes);
                 if (symbol.step == Step::kBad) {
@@ -265,7 +277,7 @@ class StreamChains {
                         rest = EndsHere(bits) ? 0 : kDead;
                         done = true;
                     } else {
-                        segment = Segment{true, bits.Position(), nullptr, false, nullptr};
+                        segment = Segment{true, bits.Position(), nullptr, false, nullptr, 0};
                     }
                     break;
                 }
@@ -274,14 +286,16 @@ class StreamChains {
         }
         for (const VisitSlot& visit : visits_) {
             const std::int64_t after = rest + produced - visit.produced;
-            *visit.slot = rest < 0 || after > INT32_MAX ? kDead : static_cast<std::int32_t>(after);
+            visit.slot->rest =
+                rest < 0 || after > INT32_MAX ? kDead : static_cast<std::int32_t>(after);
+            visit.slot->tag = visit.tag;
         }
         return rest < 0 ? kDead : rest + produced;
     }
 
     std::string_view data_;
-    std::vector<std::int32_t> headers_;
-    std::vector<std::int32_t> fixed_;
+    Memo headers_;
+    Memo fixed_;
     BlockCodes dynamic_;
     std::vector<VisitSlot> visits_;
 };
@@ -369,14 +383,20 @@ struct ReadBlock {
     std::shared_ptr<const BlockCodes> codes;
 };
 
-// The Huffman blocks whose code tables lie before the point where decoding the stream
-// from its start first fails (or before its end): the last few of them.
-constexpr std::size_t kCodeSetsKept = 4;
+// The most Huffman blocks whose code tables are kept from decoding the stream from its
+// start (a formula body is one or a few).
+constexpr std::size_t kMostCodeSets = 4096;
+// The code sets a resume point is decoded with: the one of the block it lies in, as
+// decoding from the start saw it, and those of the blocks before it (in case damage
+// made that decoding see a block end where there is none).
+constexpr std::size_t kCodeSetsPerPoint = 3;
 
-std::deque<ReadBlock> BlocksFromStart(std::string_view data) {
-    std::deque<ReadBlock> blocks;
+// The Huffman blocks met decoding the stream from its start, up to the point where it
+// first fails or ends.
+std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
+    std::vector<ReadBlock> blocks;
     std::uint64_t bit = 0;
-    while (true) {
+    while (blocks.size() < kMostCodeSets) {
         DeflateBits bits(data, bit);
         auto codes = std::make_shared<BlockCodes>();
         const BlockHeader header = ReadHeader(bits, *codes);
@@ -388,9 +408,6 @@ std::deque<ReadBlock> BlocksFromStart(std::string_view data) {
                 *codes = FixedCodes();
             }
             blocks.push_back(ReadBlock{bits.Position(), header.final, codes});
-            if (blocks.size() > kCodeSetsKept) {
-                blocks.pop_front();
-            }
             while (true) {
                 const Symbol symbol = ReadSymbol(bits, *codes);
                 if (symbol.step == Step::kBad) {
@@ -406,6 +423,7 @@ std::deque<ReadBlock> BlocksFromStart(std::string_view data) {
         }
         bit = bits.Position();
     }
+    return blocks;
 }
 
 constexpr std::uint64_t kLargestResumedBody = std::uint64_t{1} << 30;
@@ -424,15 +442,12 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
     const std::uint64_t end = std::uint64_t{data.size()} * 8;
     StreamChains chains(data);
     ResumedTail tail;
+    std::unordered_set<std::size_t> seen;
     bool accepted = false;
-    bool givenUp = false;
     const auto pollDue = [&](std::uint64_t tried) {
-        if (tried % kPointsPerPoll != 0) {
-            return false;
-        }
-        givenUp = std::chrono::steady_clock::now() >= search.deadline ||
-                  (search.stopped && search.stopped());
-        return givenUp;
+        return tried % kPointsPerPoll == 0 &&
+               (std::chrono::steady_clock::now() >= search.deadline ||
+                (search.stopped && search.stopped()));
     };
     // A point whose chain ended cleanly: placed and handed over.
     const auto offer = [&](std::int64_t rest, const Segment& segment) {
@@ -441,42 +456,62 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
         }
         ++counted.chained;
         if (static_cast<std::uint64_t>(rest) > search.bodySize ||
+            (search.wanted && !search.wanted(segment.bit, search.bodySize - rest)) ||
             !PlaceTail(data, segment, static_cast<std::uint64_t>(rest), search.bodySize, tail)) {
             return false;
         }
         ++counted.placed;
+        // Points that resume into the same tail (most of those after the damage) are
+        // handed over once.
+        const std::size_t key = std::hash<std::string_view>{}(tail.bytes) ^
+                                std::hash<std::string_view>{}(std::string_view(
+                                    reinterpret_cast<const char*>(tail.copies.data()),
+                                    tail.copies.size() * sizeof(std::int64_t))) *
+                                    31 ^
+                                std::hash<std::uint64_t>{}(tail.start);
+        if (!seen.insert(key).second) {
+            return false;
+        }
+        ++counted.handed;
         tail.resumeBit = segment.bit;
         return take(tail);
     };
-    std::vector<std::int32_t> memo;
-    for (const ReadBlock& block : BlocksFromStart(data)) {
-        memo.assign(end + 1, kUnset);
-        for (std::uint64_t bit = std::max(search.fromBit, block.symbolsBit); bit < end; ++bit) {
-            if (pollDue(++counted.tried)) {
-                break;
-            }
-            const std::int64_t rest = chains.FromSymbols(bit, *block.codes, block.final, memo);
-            if (offer(rest, Segment{false, bit, block.codes.get(), block.final, nullptr})) {
-                accepted = true;
-                break;
-            }
-        }
-        if (accepted || givenUp) {
-            break;
-        }
+    // Resume points in order, each with the code sets of the blocks it may lie in and
+    // as a block header, so that the first points after the damage come first.
+    const std::vector<ReadBlock> blocks = BlocksFromStart(data);
+    std::array<Memo, kCodeSetsPerPoint> memos;
+    for (Memo& memo : memos) {
+        memo.resize(end + 1);
     }
-    for (std::uint64_t bit = search.fromBit; !accepted && !givenUp && bit < end; ++bit) {
-        if (pollDue(++counted.tried)) {
+    std::size_t inBlock = 0;  // the blocks that start at or before the point
+    std::uint64_t points = 0;
+    for (std::uint64_t bit = search.fromBit; !accepted && bit < end; ++bit) {
+        ++counted.tried;
+        if (pollDue(++points)) {
             break;
         }
-        if (offer(chains.FromHeader(bit), Segment{true, bit, nullptr, false, nullptr})) {
-            accepted = true;
+        while (inBlock < blocks.size() && blocks[inBlock].symbolsBit <= bit) {
+            ++inBlock;
+        }
+        for (std::size_t k = inBlock > kCodeSetsPerPoint ? inBlock - kCodeSetsPerPoint : 0;
+             k < inBlock && !accepted; ++k) {
+            ++counted.tried;
+            const ReadBlock& block = blocks[k];
+            const std::int64_t rest =
+                chains.FromSymbols(bit, *block.codes, block.final, memos[k % kCodeSetsPerPoint],
+                                   static_cast<std::int32_t>(k));
+            accepted = offer(rest, Segment{false, bit, block.codes.get(), block.final, nullptr, 0});
+        }
+        if (!accepted) {
+            accepted =
+                offer(chains.FromHeader(bit), Segment{true, bit, nullptr, false, nullptr, 0});
         }
     }
     if (stats != nullptr) {
         stats->tried += counted.tried;
         stats->chained += counted.chained;
         stats->placed += counted.placed;
+        stats->handed += counted.handed;
     }
     return accepted;
 }

@@ -9,9 +9,9 @@
 
 namespace qff {
 
-// The largest deflated member whose damage is searched past: the search keeps a few
-// words for every bit of the member (a formula body is a few kilobytes).
-inline constexpr std::size_t kLargestResumedMember = std::size_t{256} << 10;
+// The largest deflated member whose damage is searched past: the search keeps five
+// 8-byte slots for every bit of the member (a formula body is a few kilobytes).
+inline constexpr std::size_t kLargestResumedMember = std::size_t{64} << 10;
 
 // The end of a damaged deflate stream, decoded from a point after the damage and
 // placed at the end of the body by the body's known size. Every byte is either a
@@ -28,11 +28,14 @@ struct ResumedTail {
 
 // What one search went through, for the tests and the benchmark.
 struct ResumeStats {
-    std::uint64_t tried =
-        0;  // resume points decoded (a bit offset with a code set or as a block header)
-    std::uint64_t chained = 0;  // of these, the ones that decode cleanly to the stream's exact end
-    std::uint64_t placed =
-        0;  // of these, the ones whose output fits the body with no reference before byte 0
+    // Resume points decoded: a bit offset with a block's code tables, or as a block header.
+    std::uint64_t tried = 0;
+    // Of these, the ones that decode cleanly to the stream's exact end.
+    std::uint64_t chained = 0;
+    // Of these, the ones whose output fits the body with no reference before byte 0.
+    std::uint64_t placed = 0;
+    // Of these, the ones whose tail differs from every tail handed over before.
+    std::uint64_t handed = 0;
 };
 
 // Where and how far a search looks.
@@ -41,6 +44,9 @@ struct ResumeSearch {
     std::uint64_t bodySize = 0;  // the body's trusted uncompressed size
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::function<bool()> stopped;  // polled between resume points; true gives up
+    // Whether a tail resumed at bit and starting at body offset start is worth decoding
+    // (when given): a tail the caller cannot use is not placed.
+    std::function<bool(std::uint64_t bit, std::uint64_t start)> wanted;
 };
 
 // Searches the deflate stream data, whose last byte is known to be the stream's last,
@@ -49,10 +55,11 @@ struct ResumeSearch {
 // whose code tables were read before the stream first fails to decode, and (b) a
 // block header (stored, fixed or dynamic) read at that point. Each such point whose
 // output fits search.bodySize with no reference before byte 0 is handed to take, in
-// order, until take returns true (then the search returns true). Gives up (false) at
-// the deadline or when stopped returns true; refuses a member larger than
-// kLargestResumedMember or a body larger than 1 GiB. Memory: a few words per bit of
-// data plus one tail. Any thread.
+// order of bits (the first points after the damage first), until take returns true (then the search
+// returns true). Gives up (false) at the deadline or when stopped returns true; refuses a member
+// larger than kLargestResumedMember or a body larger than 1 GiB. A tail equal to one handed over
+// before (many points after the damage resume into the same one) is not handed again. Memory: a few
+// words per bit of data plus one tail. Any thread.
 bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
                         const std::function<bool(const ResumedTail&)>& take,
                         ResumeStats* stats = nullptr);

@@ -33,6 +33,17 @@ std::vector<std::string> FixedOpenings() {
     return openings;
 }
 
+// Whether the literals of tail that fall within opening are the opening's.
+bool Agrees(const ResumedTail& tail, std::string_view opening) {
+    for (std::size_t at = tail.start; at < opening.size() && at - tail.start < tail.bytes.size();
+         ++at) {
+        if (tail.copies[at - tail.start] < 0 && tail.bytes[at - tail.start] != opening[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std::uint32_t crc)
@@ -125,6 +136,19 @@ bool FormulaGapFill::Check(const ResumedTail& tail, std::uint64_t keep, std::str
     return static_cast<std::uint32_t>(sum) == crc_;
 }
 
+bool FormulaGapFill::Fillable(std::uint64_t start, std::uint64_t known) const {
+    static const std::size_t longestOpening = [] {
+        std::size_t longest = 0;
+        for (const std::string& opening : FixedOpenings()) {
+            longest = std::max(longest, opening.size());
+        }
+        return longest;
+    }();
+    known = std::min<std::uint64_t>(known, prefix_.size());
+    return proofs_ < kMostGapProofs &&
+           (start <= longestOpening || start <= known + kLongestClosingRun);
+}
+
 std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::uint64_t known) {
     const std::uint64_t start = tail.start;
     known = std::min<std::uint64_t>(known, prefix_.size());
@@ -135,7 +159,7 @@ std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::u
     // The tail starts inside the fixed opening.
     static const std::vector<std::string> openings = FixedOpenings();
     for (const std::string& opening : openings) {
-        if (start > opening.size()) {
+        if (start > opening.size() || !Agrees(tail, opening)) {
             continue;
         }
         const std::string_view fill = std::string_view(opening).substr(0, start);
@@ -146,19 +170,29 @@ std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::u
     // Closing tags of the elements left open fill the gap exactly.
     const std::uint64_t last = std::min(start, known);
     const std::uint64_t first = start > kLongestClosingRun ? start - kLongestClosingRun : 0;
-    std::string fill;
     for (std::uint64_t keep = first; keep <= last; ++keep) {
         const std::uint64_t gap = start - keep;
-        fill.clear();
-        for (std::int32_t open = openAt_[keep]; open >= 0 && fill.size() < gap;
+        std::uint64_t length = 0;
+        std::int32_t open = openAt_[keep];
+        int closed = 0;
+        while (open >= 0 && length < gap) {
+            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
+            open = elements_[static_cast<std::size_t>(open)].parent;
+            ++closed;
+        }
+        if (gap == 0 || length != gap) {
+            continue;
+        }
+        std::string fill;
+        for (open = openAt_[keep]; closed-- > 0;
              open = elements_[static_cast<std::size_t>(open)].parent) {
             const OpenElement& element = elements_[static_cast<std::size_t>(open)];
             fill += "</";
             fill += prefix_.substr(element.nameAt, element.nameLength);
             fill += '>';
-            if (fill.size() == gap && Check(tail, keep, fill)) {
-                return body_;
-            }
+        }
+        if (Check(tail, keep, fill)) {
+            return body_;
         }
     }
     return std::nullopt;

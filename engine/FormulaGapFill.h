@@ -34,6 +34,10 @@ class FormulaGapFill {
     // kMostGapProofs bodies were checked).
     std::optional<std::string> Prove(const ResumedTail& tail, std::uint64_t known);
 
+    // Whether a tail starting at body offset start can be proven at all, after at most
+    // the first known bytes of the prefix: a cheap look before the tail is decoded.
+    bool Fillable(std::uint64_t start, std::uint64_t known) const;
+
     int Proofs() const { return proofs_; }
 
   private:

@@ -36,11 +36,38 @@ bool HuffmanCode::Build(const std::uint8_t* lengths, int count) {
             symbols_[offsets[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
         }
     }
+    // The canonical codes, first bit first, spread over every quick entry they begin.
+    quick_.fill(0);
+    std::array<int, kLongest + 1> next{};
+    for (int length = 1, code = 0; length <= kLongest; ++length) {
+        code = (code + counts_[length - 1] * (length > 1 ? 1 : 0)) << 1;
+        next[length] = code;
+    }
+    for (int symbol = 0; symbol < count; ++symbol) {
+        const int length = lengths[symbol];
+        if (length == 0 || length > kQuickBits) {
+            continue;
+        }
+        const int code = next[length]++;
+        int reversed = 0;
+        for (int k = 0; k < length; ++k) {
+            reversed |= ((code >> k) & 1) << (length - 1 - k);
+        }
+        for (int entry = reversed; entry < (1 << kQuickBits); entry += 1 << length) {
+            quick_[static_cast<std::size_t>(entry)] =
+                static_cast<std::uint16_t>(length << 9 | symbol);
+        }
+    }
     return true;
 }
 
 int HuffmanCode::Decode(DeflateBits& bits) const {
     const std::uint32_t ahead = bits.Peek(kLongest);
+    const std::uint16_t entry = quick_[ahead & ((1u << kQuickBits) - 1)];
+    if (entry != 0) {
+        bits.Skip(entry >> 9);
+        return bits.Overrun() ? kBad : entry & 0x1FF;
+    }
     int code = 0;
     int first = 0;
     int index = 0;

@@ -17,10 +17,14 @@ class DeflateBits {
     std::uint32_t Peek(unsigned count) const {
         const std::uint64_t byte = bit_ / 8;
         std::uint32_t word = 0;
-        for (unsigned k = 0; k < 4; ++k) {
-            if (byte + k < data_.size()) {
-                word |= static_cast<std::uint32_t>(static_cast<unsigned char>(data_[byte + k]))
-                        << (8 * k);
+        const auto at = [this](std::uint64_t k) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(data_[k]));
+        };
+        if (byte + 4 <= data_.size()) {
+            word = at(byte) | at(byte + 1) << 8 | at(byte + 2) << 16 | at(byte + 3) << 24;
+        } else {
+            for (std::uint64_t k = byte; k < data_.size(); ++k) {
+                word |= at(k) << (8 * (k - byte));
             }
         }
         return (word >> (bit_ % 8)) & ((std::uint32_t{1} << count) - 1);
@@ -56,8 +60,13 @@ class HuffmanCode {
     int Decode(DeflateBits& bits) const;
 
   private:
+    // Codes of at most kQuickBits bits are looked up by the next kQuickBits bits: the
+    // symbol in the low bits, the code's length above them (0: a longer code or none).
+    static constexpr int kQuickBits = 9;
+
     std::array<std::uint16_t, kLongest + 1> counts_{};
     std::array<std::uint16_t, kMostSymbols> symbols_{};
+    std::array<std::uint16_t, 1 << kQuickBits> quick_{};
 };
 
 }  // namespace qff

@@ -162,7 +162,7 @@ std::size_t FirstBlankRun(std::string_view data, std::size_t end) {
 // Only for a body whose size, CRC-32 and end of stream are known: the tail is placed
 // by the size and must end exactly where the member does.
 std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
-                                             const SteppedInflate& inflated, std::size_t from,
+                                             const SteppedInflate& inflated,
                                              const std::function<bool()>& stopped,
                                              std::chrono::milliseconds budget, ResumeStats* stats) {
     if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0) {
@@ -170,18 +170,26 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
     }
     FormulaGapFill gap(inflated.produced, *body.size, *body.crc);
     ResumeSearch search;
-    search.fromBit = std::uint64_t{from} * 8;
+    // Damage can lie much further before the point where inflating broke than a
+    // flipped bit does (random bytes decode for a long while): the search starts at
+    // the stream's start, which costs little, as the chains share their ends.
+    search.fromBit = 0;
     search.bodySize = *body.size;
     search.deadline = std::chrono::steady_clock::now() + budget;
     search.stopped = stopped;
+    // Output made before the input byte a tail resumes in owes nothing to that tail.
+    const auto known = [&](std::uint64_t bit) {
+        return inflated.before[std::min<std::size_t>(static_cast<std::size_t>(bit / 8),
+                                                     inflated.before.size() - 1)];
+    };
+    search.wanted = [&](std::uint64_t bit, std::uint64_t start) {
+        return gap.Fillable(start, known(bit));
+    };
     std::optional<std::string> original;
     SearchResumePoints(
         body.data, search,
         [&](const ResumedTail& tail) {
-            // Output made before the input byte the tail resumes in owes nothing to it.
-            const std::size_t byte = std::min<std::size_t>(
-                static_cast<std::size_t>(tail.resumeBit / 8), inflated.before.size() - 1);
-            original = gap.Prove(tail, inflated.before[byte]);
+            original = gap.Prove(tail, known(tail.resumeBit));
             return original.has_value();
         },
         stats);
@@ -223,6 +231,12 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
     // Damaged: it broke, failed its CRC, or ran out of its bytes inside the file.
     const std::size_t broke = static_cast<std::size_t>(
         std::min<std::uint64_t>(inflated.outcome.consumed, body.data.size()));
+    // Decoding past the damage costs about one inflate per code set, whatever the
+    // damage: it goes first. Flipped bits cost one inflate per trial.
+    if (std::optional<std::string> original =
+            RecoverPastDamage(body, inflated, stopped, budget, stats)) {
+        return {SalvagedFormula::kExact, std::move(*original)};
+    }
     if (body.crc) {
         const std::size_t reach = ended ? body.data.size() : broke;
         if (std::optional<std::string> repaired =
@@ -236,10 +250,6 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
     const std::size_t reached =
         ended ? (blank == broke ? 0 : blank)
               : std::min(broke > kDamageReach ? broke - kDamageReach : 0, blank);
-    if (std::optional<std::string> original =
-            RecoverPastDamage(body, inflated, reached, stopped, budget, stats)) {
-        return {SalvagedFormula::kExact, std::move(*original)};
-    }
     if (ended) {
         if (blank == broke) {
             return {};
