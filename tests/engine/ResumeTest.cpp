@@ -206,6 +206,79 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
     EXPECT_TRUE(WellFormed(parts, &why)) << why;
 }
 
+// The tail of body from start, as decoding past the damage gives it: literals, except
+// the bytes at the offsets in copied, which repeat the body byte `distance` before.
+ResumedTail TailOf(const std::string& body, std::size_t start,
+                   const std::vector<std::size_t>& copied = {}, std::size_t distance = 0) {
+    ResumedTail tail;
+    tail.start = start;
+    tail.bytes = body.substr(start);
+    tail.copies.assign(tail.bytes.size(), -1);
+    for (const std::size_t at : copied) {
+        tail.bytes[at - start] = '\0';
+        tail.copies[at - start] = static_cast<std::int64_t>(at - distance);
+    }
+    return tail;
+}
+
+TEST(FormulaGapFill, OnlyForcedFillingsThatPassTheCheckAreTaken) {
+    const std::string body =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>"
+        "<msqrt><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></msqrt><mo>=</mo><msqrt><mrow>"
+        "<mi>c</mi></mrow></msqrt></mrow><annotation encoding=\"StarMath 5.0\">sqrt{a+b} = "
+        "sqrt{c}</annotation></semantics></math>";
+    const std::uint32_t crc = Crc32(body);
+    // The gap is the run "</mrow></msqrt>" after "b</mi>"; the tail's second run of it
+    // is copied from the gap, so it takes the filled bytes.
+    const std::size_t keep = body.find("</mrow></msqrt>");
+    const std::size_t start = keep + 15;
+    const std::size_t again = body.find("</mrow></msqrt>", start);
+    std::vector<std::size_t> copied;
+    for (std::size_t k = 0; k < 15; ++k) {
+        copied.push_back(again + k);
+    }
+    const ResumedTail closing = TailOf(body, start, copied, again - keep);
+    ResumedTail altered = closing;
+    altered.bytes[altered.bytes.find("<mi>c") + 4] = 'd';
+    // The gap holds "<mo>=</mo>", which nothing forces.
+    const std::size_t token = body.find("<mo>=</mo>");
+    struct Case {
+        const char* label;
+        ResumedTail tail;
+        std::string prefix;   // what decoding from the start gave
+        std::uint64_t known;  // how much of it is before the damage
+        bool taken;
+    };
+    const std::string garbled = body.substr(0, keep) + "<mn>9</mn>";
+    const Case cases[] = {
+        {"closing tags, copied later", closing, garbled, keep, true},
+        // From before "</mi>" on, the run is "</mi></mrow></msqrt>": known that far, it
+        // is enough; one byte less, the "b" is lost and nothing forces it.
+        {"closing tags, the prefix known up to the text", closing, garbled, keep - 5, true},
+        {"closing tags, the text lost", closing, garbled, keep - 6, false},
+        {"closing tags, a tail byte changed", altered, garbled, keep, false},
+        {"a token lost", TailOf(body, token + 10), body.substr(0, token), token, false},
+        {"the fixed opening lost", TailOf(body, 60), "", 0, true},
+        {"the fixed opening and more lost", TailOf(body, 130), "", 0, false},
+        {"nothing lost", TailOf(body, keep), body.substr(0, keep), keep, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FormulaGapFill gap(c.prefix, body.size(), crc);
+        EXPECT_TRUE(gap.Fillable(c.tail.start, c.known) || !c.taken);
+        const std::optional<std::string> got = gap.Prove(c.tail, c.known);
+        EXPECT_EQ(got.has_value(), c.taken);
+        if (got) {
+            EXPECT_EQ(*got, body);
+        }
+        EXPECT_LE(gap.Proofs(), 16);
+    }
+    // A tail that starts far beyond what is known is not worth decoding.
+    FormulaGapFill gap(body.substr(0, 10), 5000, crc);
+    EXPECT_FALSE(gap.Fillable(2000, 10));
+}
+
 std::string Burst(std::string stream, std::size_t at, std::size_t length, std::mt19937& random) {
     for (std::size_t k = at; k < at + length && k < stream.size(); ++k) {
         stream[k] = static_cast<char>(random());
@@ -265,6 +338,36 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
     }
     std::string why;
     EXPECT_TRUE(WellFormed(parts, &why)) << why;
+}
+
+TEST(ResumePastDamage, TheStopFlagAndTheDeadlineEndTheSearch) {
+    std::mt19937 random(9);
+    const std::string formula = GeneratedFormula(400);
+    const std::string damaged = Burst(RawDeflate(formula), 2000, 64, random);
+    ResumeSearch search;
+    search.bodySize = formula.size();
+    int polls = 0;
+    search.stopped = [&polls] { return ++polls == 3; };
+    int handed = 0;
+    const auto take = [&handed](const ResumedTail&) {
+        ++handed;
+        return false;
+    };
+    ResumeStats stats;
+    EXPECT_FALSE(SearchResumePoints(damaged, search, take, &stats));
+    EXPECT_EQ(polls, 3);
+    EXPECT_LT(stats.tried, damaged.size() * 8);
+    search.stopped = {};
+    search.deadline = std::chrono::steady_clock::now();
+    stats = {};
+    EXPECT_FALSE(SearchResumePoints(damaged, search, take, &stats));
+    EXPECT_LE(stats.tried, 4 * 64);
+    // Too large a member is not searched at all.
+    search.deadline = std::chrono::steady_clock::time_point::max();
+    stats = {};
+    EXPECT_FALSE(
+        SearchResumePoints(std::string(kLargestResumedMember + 1, 'x'), search, take, &stats));
+    EXPECT_EQ(stats.tried, 0u);
 }
 
 }  // namespace
