@@ -3,7 +3,6 @@
 #include <array>
 #include <climits>
 #include <memory>
-#include <unordered_set>
 
 #include "engine/HuffmanCode.h"
 
@@ -442,7 +441,6 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
     const std::uint64_t end = std::uint64_t{data.size()} * 8;
     StreamChains chains(data);
     ResumedTail tail;
-    std::unordered_set<std::size_t> seen;
     bool accepted = false;
     const auto pollDue = [&](std::uint64_t tried) {
         return tried % kPointsPerPoll == 0 &&
@@ -461,18 +459,6 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
             return false;
         }
         ++counted.placed;
-        // Points that resume into the same tail (most of those after the damage) are
-        // handed over once.
-        const std::size_t key = std::hash<std::string_view>{}(tail.bytes) ^
-                                std::hash<std::string_view>{}(std::string_view(
-                                    reinterpret_cast<const char*>(tail.copies.data()),
-                                    tail.copies.size() * sizeof(std::int64_t))) *
-                                    31 ^
-                                std::hash<std::uint64_t>{}(tail.start);
-        if (!seen.insert(key).second) {
-            return false;
-        }
-        ++counted.handed;
         tail.resumeBit = segment.bit;
         return take(tail);
     };
@@ -511,7 +497,6 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
         stats->tried += counted.tried;
         stats->chained += counted.chained;
         stats->placed += counted.placed;
-        stats->handed += counted.handed;
     }
     return accepted;
 }

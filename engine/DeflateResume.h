@@ -34,8 +34,6 @@ struct ResumeStats {
     std::uint64_t chained = 0;
     // Of these, the ones whose output fits the body with no reference before byte 0.
     std::uint64_t placed = 0;
-    // Of these, the ones whose tail differs from every tail handed over before.
-    std::uint64_t handed = 0;
 };
 
 // Where and how far a search looks.
@@ -52,14 +50,17 @@ struct ResumeSearch {
 // Searches the deflate stream data, whose last byte is known to be the stream's last,
 // for points at or after search.fromBit from which it decodes cleanly to a final
 // end-of-block ending exactly in that last byte: (a) the symbol stream of a block
-// whose code tables were read before the stream first fails to decode, and (b) a
-// block header (stored, fixed or dynamic) read at that point. Each such point whose
-// output fits search.bodySize with no reference before byte 0 is handed to take, in
-// order of bits (the first points after the damage first), until take returns true (then the search
-// returns true). Gives up (false) at the deadline or when stopped returns true; refuses a member
-// larger than kLargestResumedMember or a body larger than 1 GiB. A tail equal to one handed over
-// before (many points after the damage resume into the same one) is not handed again. Memory: a few
-// words per bit of data plus one tail. Any thread.
+// whose code tables were read decoding the stream from its start (the block the point
+// lies in, as that decoding saw it, and the two before it), and (b) a block header
+// (stored, fixed or dynamic) read at that point. Each such point whose output fits
+// search.bodySize with no reference before byte 0, and whose tail search.wanted
+// accepts, is handed to take, in order of bits (the first points after the damage
+// first), until take returns true (then the search returns true). Gives up (false) at
+// the deadline or when stopped returns true, both looked at every 64 points; refuses a
+// member larger than kLargestResumedMember or a body larger than 1 GiB. The chains
+// of all points share what they found, so a search costs about one decode of the
+// stream per code set plus the tails handed over. Memory: five 8-byte slots per bit of
+// data plus one tail. Any thread.
 bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
                         const std::function<bool(const ResumedTail&)>& take,
                         ResumeStats* stats = nullptr);

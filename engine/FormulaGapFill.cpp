@@ -13,6 +13,7 @@ constexpr std::int32_t kNoElement = -1;
 constexpr std::int32_t kInsideMarkup = -2;
 // The longest gap a run of closing tags is tried for.
 constexpr std::uint64_t kLongestClosingRun = 512;
+constexpr std::uint64_t kNoRun = UINT64_MAX;
 
 // The openings formula documents start with, as the writers of formula documents
 // write them: a declaration, a line break or none, and the root element.
@@ -47,8 +48,23 @@ bool Agrees(const ResumedTail& tail, std::string_view opening) {
 }  // namespace
 
 FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std::uint32_t crc)
-    : prefix_(prefix), size_(size), crc_(crc), openAt_(prefix.size() + 1, kInsideMarkup) {
+    : prefix_(prefix),
+      size_(size),
+      crc_(crc),
+      openAt_(prefix.size() + 1, kInsideMarkup),
+      runFrom_(prefix.size() + kLongestClosingRun + 1, kNoRun) {
     ReadStructure();
+    for (std::uint64_t keep = prefix.size() + 1; keep-- > 0;) {
+        std::uint64_t length = 0;
+        for (std::int32_t open = openAt_[keep]; open >= 0;
+             open = elements_[static_cast<std::size_t>(open)].parent) {
+            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
+            if (length > kLongestClosingRun) {
+                break;
+            }
+            runFrom_[keep + length] = keep;
+        }
+    }
 }
 
 void FormulaGapFill::ReadStructure() {
@@ -145,8 +161,8 @@ bool FormulaGapFill::Fillable(std::uint64_t start, std::uint64_t known) const {
         return longest;
     }();
     known = std::min<std::uint64_t>(known, prefix_.size());
-    return proofs_ < kMostGapProofs &&
-           (start <= longestOpening || start <= known + kLongestClosingRun);
+    return proofs_ < kMostGapProofs && (start <= longestOpening || start <= known ||
+                                        (start < runFrom_.size() && runFrom_[start] <= known));
 }
 
 std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::uint64_t known) {

@@ -59,6 +59,9 @@ class FormulaGapFill {
     // For each prefix offset: the innermost open element there (kNoElement for none)
     // when the offset lies between markup, kInsideMarkup otherwise.
     std::vector<std::int32_t> openAt_;
+    // For each body offset up to the prefix's size plus the longest run tried: the
+    // earliest offset from which a run of closing tags ends there (kNoRun for none).
+    std::vector<std::uint64_t> runFrom_;
 };
 
 }  // namespace qff

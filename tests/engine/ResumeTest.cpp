@@ -193,7 +193,7 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
                   << " bursts, " << tally.exact << " exact, " << tally.partial << " partial, "
                   << tally.nothing << " nothing, " << tally.wrong << " wrong; resume points "
                   << tally.stats.tried << " tried, " << tally.stats.chained << " to the end, "
-                  << tally.stats.placed << " placed, " << tally.stats.handed << " distinct\n";
+                  << tally.stats.placed << " placed\n";
         EXPECT_EQ(tally.wrong + flips.wrong, 0);
         // A burst just after the block header wipes the opening only, which the fixed
         // opening fills back.
