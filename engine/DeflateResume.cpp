@@ -250,10 +250,12 @@ class StreamChains {
                     segment.bit = bits.Position();
                     continue;
                 }
+                // The symbols of fixed blocks are remembered in one table for last
+                // blocks and others alike: the tag tells which.
                 const bool fixed = header.kind == BlockKind::kFixed;
                 segment = Segment{
                     false,        bits.Position(),           fixed ? &FixedCodes() : &dynamic_,
-                    header.final, fixed ? &fixed_ : nullptr, 0};
+                    header.final, fixed ? &fixed_ : nullptr, header.final ? 1 : 0};
                 continue;
             }
             while (true) {
@@ -384,7 +386,7 @@ struct ReadBlock {
 
 // The most Huffman blocks whose code tables are kept from decoding the stream from its
 // start (a formula body is one or a few).
-constexpr std::size_t kMostCodeSets = 4096;
+constexpr std::size_t kMostCodeSets = 1024;
 // The code sets a resume point is decoded with: the one of the block it lies in, as
 // decoding from the start saw it, and those of the blocks before it (in case damage
 // made that decoding see a block end where there is none).
@@ -403,12 +405,13 @@ std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
             return blocks;
         }
         if (header.kind != BlockKind::kStored) {
+            std::shared_ptr<const BlockCodes> used = codes;
             if (header.kind == BlockKind::kFixed) {
-                *codes = FixedCodes();
+                used = std::shared_ptr<const BlockCodes>(std::shared_ptr<void>(), &FixedCodes());
             }
-            blocks.push_back(ReadBlock{bits.Position(), header.final, codes});
+            blocks.push_back(ReadBlock{bits.Position(), header.final, used});
             while (true) {
-                const Symbol symbol = ReadSymbol(bits, *codes);
+                const Symbol symbol = ReadSymbol(bits, *used);
                 if (symbol.step == Step::kBad) {
                     return blocks;
                 }
@@ -425,7 +428,6 @@ std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
     return blocks;
 }
 
-constexpr std::uint64_t kLargestResumedBody = std::uint64_t{1} << 30;
 // Resume points between two looks at the clock and the stop flag.
 constexpr std::uint64_t kPointsPerPoll = 64;
 

@@ -13,6 +13,10 @@ namespace qff {
 // 8-byte slots for every bit of the member (a formula body is a few kilobytes).
 inline constexpr std::size_t kLargestResumedMember = std::size_t{64} << 10;
 
+// The largest body whose damage is searched past: the tail and the filling keep a
+// few words for every byte of it (a formula body is a few kilobytes).
+inline constexpr std::uint64_t kLargestResumedBody = std::uint64_t{1} << 20;
+
 // The end of a damaged deflate stream, decoded from a point after the damage and
 // placed at the end of the body by the body's known size. Every byte is either a
 // literal of the stream (known) or a copy of a body byte before start, which the tail
@@ -57,7 +61,7 @@ struct ResumeSearch {
 // accepts, is handed to take, in order of bits (the first points after the damage
 // first), until take returns true (then the search returns true). Gives up (false) at
 // the deadline or when stopped returns true, both looked at every 64 points; refuses a
-// member larger than kLargestResumedMember or a body larger than 1 GiB. The chains
+// member larger than kLargestResumedMember or a body larger than kLargestResumedBody. The chains
 // of all points share what they found, so a search costs about one decode of the
 // stream per code set plus the tails handed over. Memory: five 8-byte slots per bit of
 // data plus one tail. Any thread.

@@ -13,7 +13,7 @@ constexpr std::int32_t kNoElement = -1;
 constexpr std::int32_t kInsideMarkup = -2;
 // The longest gap a run of closing tags is tried for.
 constexpr std::uint64_t kLongestClosingRun = 512;
-constexpr std::uint64_t kNoRun = UINT64_MAX;
+constexpr std::uint32_t kNoRun = UINT32_MAX;
 
 // The openings formula documents start with, as the writers of formula documents
 // write them: a declaration, a line break or none, and the root element.
@@ -48,13 +48,13 @@ bool Agrees(const ResumedTail& tail, std::string_view opening) {
 }  // namespace
 
 FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std::uint32_t crc)
-    : prefix_(prefix),
+    : prefix_(prefix.substr(0, static_cast<std::size_t>(kLargestResumedBody))),
       size_(size),
       crc_(crc),
-      openAt_(prefix.size() + 1, kInsideMarkup),
-      runFrom_(prefix.size() + kLongestClosingRun + 1, kNoRun) {
+      openAt_(prefix_.size() + 1, kInsideMarkup),
+      runFrom_(prefix_.size() + kLongestClosingRun + 1, kNoRun) {
     ReadStructure();
-    for (std::uint64_t keep = prefix.size() + 1; keep-- > 0;) {
+    for (std::uint64_t keep = prefix_.size() + 1; keep-- > 0;) {
         std::uint64_t length = 0;
         for (std::int32_t open = openAt_[keep]; open >= 0;
              open = elements_[static_cast<std::size_t>(open)].parent) {
@@ -62,7 +62,7 @@ FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std:
             if (length > kLongestClosingRun) {
                 break;
             }
-            runFrom_[keep + length] = keep;
+            runFrom_[keep + length] = static_cast<std::uint32_t>(keep);
         }
     }
 }

@@ -26,7 +26,8 @@ inline constexpr int kMostGapProofs = 4096;
 class FormulaGapFill {
   public:
     // prefix: what decoding the body from its start gave (its first bytes are intact,
-    // how many depends on where the damage starts); size and crc: the body's.
+    // how many depends on where the damage starts), at most kLargestResumedBody bytes
+    // of it are read; size and crc: the body's. Memory: a few words per prefix byte.
     FormulaGapFill(std::string_view prefix, std::uint64_t size, std::uint32_t crc);
 
     // The original body, when a forced filling of the gap before tail, after at most
@@ -61,7 +62,7 @@ class FormulaGapFill {
     std::vector<std::int32_t> openAt_;
     // For each body offset up to the prefix's size plus the longest run tried: the
     // earliest offset from which a run of closing tags ends there (kNoRun for none).
-    std::vector<std::uint64_t> runFrom_;
+    std::vector<std::uint32_t> runFrom_;
 };
 
 }  // namespace qff

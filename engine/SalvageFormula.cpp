@@ -165,10 +165,14 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
                                              const SteppedInflate& inflated,
                                              const std::function<bool()>& stopped,
                                              std::chrono::milliseconds budget, ResumeStats* stats) {
-    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0) {
+    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0 ||
+        body.data.size() > kLargestResumedMember || *body.size > kLargestResumedBody) {
         return std::nullopt;
     }
-    FormulaGapFill gap(inflated.produced, *body.size, *body.crc);
+    // More than the body's size is never part of it.
+    const std::string_view produced =
+        std::string_view(inflated.produced).substr(0, static_cast<std::size_t>(*body.size));
+    FormulaGapFill gap(produced, *body.size, *body.crc);
     ResumeSearch search;
     // Damage can lie much further before the point where inflating broke than a
     // flipped bit does (random bytes decode for a long while): the search starts at
