@@ -340,6 +340,34 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
     EXPECT_TRUE(WellFormed(parts, &why)) << why;
 }
 
+TEST(ResumePastDamage, OnlyABodyOfKnownSizeAndKnownEndIsDecodedPastItsDamage) {
+    std::mt19937 random(3);
+    const std::string formula = GeneratedFormula(60);
+    const std::string damaged = Burst(RawDeflate(formula), 62, 16, random);
+    for (int lacking = 0; lacking < 4; ++lacking) {
+        SCOPED_TRACE(lacking);
+        FormulaBody body;
+        body.data = damaged;
+        body.crc = Crc32(formula);
+        body.size = formula.size();
+        if (lacking == 1) {
+            // The stream runs to the end of the file: where it ends is not known.
+            body.endsAtEndOfFile = true;
+        } else if (lacking == 2) {
+            body.size.reset();
+        } else if (lacking == 3) {
+            body.crc.reset();
+        }
+        ResumeStats stats;
+        const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kRepairBudget, &stats);
+        EXPECT_EQ(got.kind == SalvagedFormula::kExact, lacking == 0);
+        EXPECT_EQ(stats.tried > 0, lacking == 0);
+        if (got.kind == SalvagedFormula::kExact) {
+            EXPECT_EQ(got.document, formula);
+        }
+    }
+}
+
 TEST(ResumePastDamage, TheStopFlagAndTheDeadlineEndTheSearch) {
     std::mt19937 random(9);
     const std::string formula = GeneratedFormula(400);
