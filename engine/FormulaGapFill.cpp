@@ -14,6 +14,10 @@ constexpr std::int32_t kInsideMarkup = -2;
 // The longest gap a run of closing tags is tried for.
 constexpr std::uint64_t kLongestClosingRun = 512;
 constexpr std::uint32_t kNoRun = UINT32_MAX;
+// Of kMostGapProofs, the most spent on tails that would follow the intact start with
+// nothing lost (right only when the damage lies where no output comes from, such as
+// between two blocks): almost every tail resumed from before the damage looks so.
+constexpr int kMostSeamlessProofs = kMostGapProofs / 4;
 
 // The openings formula documents start with, as the writers of formula documents
 // write them: a declaration, a line break or none, and the root element.
@@ -161,16 +165,20 @@ bool FormulaGapFill::Fillable(std::uint64_t start, std::uint64_t known) const {
         return longest;
     }();
     known = std::min<std::uint64_t>(known, prefix_.size());
-    return proofs_ < kMostGapProofs && (start <= longestOpening || start <= known ||
-                                        (start < runFrom_.size() && runFrom_[start] <= known));
+    return proofs_ < kMostGapProofs &&
+           (start <= longestOpening || (start <= known && seamlessProofs_ < kMostSeamlessProofs) ||
+            (start < runFrom_.size() && runFrom_[start] <= known));
 }
 
 std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::uint64_t known) {
     const std::uint64_t start = tail.start;
     known = std::min<std::uint64_t>(known, prefix_.size());
     // Nothing lost: the intact start runs up to the tail.
-    if (start <= known && Check(tail, start, {})) {
-        return body_;
+    if (start <= known && seamlessProofs_ < kMostSeamlessProofs) {
+        ++seamlessProofs_;
+        if (Check(tail, start, {})) {
+            return body_;
+        }
     }
     // The tail starts inside the fixed opening.
     static const std::vector<std::string> openings = FixedOpenings();

@@ -55,6 +55,7 @@ class FormulaGapFill {
     std::uint64_t size_;
     std::uint32_t crc_;
     int proofs_ = 0;
+    int seamlessProofs_ = 0;
     std::string body_;
     std::vector<OpenElement> elements_;
     // For each prefix offset: the innermost open element there (kNoElement for none)

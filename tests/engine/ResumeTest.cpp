@@ -298,6 +298,11 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<math><mtext>" + letters + "</mtext></math>";
     const std::string stream = RawDeflate(formula);
     const std::string blocks = DeflateInBlocks(formula, 700);
+    // The empty stored block a full flush ends with, garbled: no output came from it,
+    // so nothing is lost when decoding resumes at the next block's header.
+    std::string marker = blocks;
+    const std::size_t flush = marker.find(std::string("\0\0\xff\xff", 4), marker.size() / 2);
+    marker.replace(flush, 4, "\x12\x34\x56\x78");
     const std::string plainStream = RawDeflate(plain);
     const std::string literalStream = RawDeflate(literals, 1);
     struct Case {
@@ -314,6 +319,7 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
         {"many blocks, one damaged", formula, Burst(blocks, blocks.size() / 2, 16, random), false},
         {"many blocks, the first one's opening damaged", formula, Burst(blocks, 70, 16, random),
          true},
+        {"many blocks, the empty block between two garbled", formula, marker, true},
         {"a tail of random bytes", formula,
          Burst(stream, stream.size() / 2, stream.size() - stream.size() / 2, random), false},
         {"64 KiB of literals", literals, Burst(literalStream, literalStream.size() / 2, 64, random),
