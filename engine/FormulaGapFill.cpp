@@ -14,10 +14,12 @@ constexpr std::int32_t kInsideMarkup = -2;
 // The longest gap a run of closing tags is tried for.
 constexpr std::uint64_t kLongestClosingRun = 512;
 constexpr std::uint32_t kNoRun = UINT32_MAX;
-// Of kMostGapProofs, the most spent on tails that would follow the intact start with
-// nothing lost (right only when the damage lies where no output comes from, such as
-// between two blocks): almost every tail resumed from before the damage looks so.
-constexpr int kMostSeamlessProofs = kMostGapProofs / 4;
+// The most bytes all the checks of one body may read: a large body gets fewer checks.
+constexpr std::uint64_t kMostProvenBytes = std::uint64_t{64} << 20;
+// The share of the checks at most spent on tails that would follow the intact start
+// with nothing lost (right only when the damage lies where no output comes from, such
+// as between two blocks): almost every tail resumed from before the damage looks so.
+constexpr int kSeamlessShare = 16;
 
 // The openings formula documents start with, as the writers of formula documents
 // write them: a declaration, a line break or none, and the root element.
@@ -55,6 +57,8 @@ FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std:
     : prefix_(prefix.substr(0, static_cast<std::size_t>(kLargestResumedBody))),
       size_(size),
       crc_(crc),
+      mostProofs_(static_cast<int>(std::clamp<std::uint64_t>(
+          kMostProvenBytes / std::max<std::uint64_t>(size, 1), kSeamlessShare, kMostGapProofs))),
       openAt_(prefix_.size() + 1, kInsideMarkup),
       runFrom_(prefix_.size() + kLongestClosingRun + 1, kNoRun) {
     ReadStructure();
@@ -138,7 +142,7 @@ void FormulaGapFill::ReadStructure() {
 }
 
 bool FormulaGapFill::Check(const ResumedTail& tail, std::uint64_t keep, std::string_view fill) {
-    if (proofs_ >= kMostGapProofs || keep + fill.size() != tail.start ||
+    if (proofs_ >= mostProofs_ || keep + fill.size() != tail.start ||
         tail.start + tail.bytes.size() != size_) {
         return false;
     }
@@ -165,8 +169,9 @@ bool FormulaGapFill::Fillable(std::uint64_t start, std::uint64_t known) const {
         return longest;
     }();
     known = std::min<std::uint64_t>(known, prefix_.size());
-    return proofs_ < kMostGapProofs &&
-           (start <= longestOpening || (start <= known && seamlessProofs_ < kMostSeamlessProofs) ||
+    return proofs_ < mostProofs_ &&
+           (start <= longestOpening ||
+            (start <= known && seamlessProofs_ < mostProofs_ / kSeamlessShare) ||
             (start < runFrom_.size() && runFrom_[start] <= known));
 }
 
@@ -174,7 +179,7 @@ std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::u
     const std::uint64_t start = tail.start;
     known = std::min<std::uint64_t>(known, prefix_.size());
     // Nothing lost: the intact start runs up to the tail.
-    if (start <= known && seamlessProofs_ < kMostSeamlessProofs) {
+    if (start <= known && seamlessProofs_ < mostProofs_ / kSeamlessShare) {
         ++seamlessProofs_;
         if (Check(tail, start, {})) {
             return body_;

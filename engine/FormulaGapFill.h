@@ -11,8 +11,9 @@
 namespace qff {
 
 // The most whole bodies one damaged formula body may be checked against its CRC-32 as
-// a filled gap: each check a wrong body passes by chance once in 2^32, so with this
-// many a wrong body is taken less than once in a million damaged members.
+// a filled gap (fewer for a body over 16 KiB: all checks read 64 MiB at most): each
+// check a wrong body passes by chance once in 2^32, so with this many a wrong body is
+// taken less than once in a million damaged members.
 inline constexpr int kMostGapProofs = 4096;
 
 // Fills the gap between the intact start of a damaged formula body and a resumed tail
@@ -32,7 +33,7 @@ class FormulaGapFill {
 
     // The original body, when a forced filling of the gap before tail, after at most
     // the first known bytes of prefix, passes the check; nothing otherwise (also once
-    // kMostGapProofs bodies were checked).
+    // the bodies it may check were checked).
     std::optional<std::string> Prove(const ResumedTail& tail, std::uint64_t known);
 
     // Whether a tail starting at body offset start can be proven at all, after at most
@@ -54,6 +55,7 @@ class FormulaGapFill {
     std::string_view prefix_;
     std::uint64_t size_;
     std::uint32_t crc_;
+    int mostProofs_;
     int proofs_ = 0;
     int seamlessProofs_ = 0;
     std::string body_;
