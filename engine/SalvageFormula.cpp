@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "engine/DeflateResume.h"
 #include "engine/FileServices.h"
+#include "engine/FormulaGapFill.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/RawInflate.h"
 
@@ -155,6 +157,49 @@ std::size_t FirstBlankRun(std::string_view data, std::size_t end) {
     return end;
 }
 
+// The original past the damage: its intact start, a forced filling of the gap, and
+// the end of the stream decoded from a point after the damage, proven by the CRC.
+// Only for a body whose size, CRC-32 and end of stream are known: the tail is placed
+// by the size and must end exactly where the member does.
+std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
+                                             const SteppedInflate& inflated,
+                                             const std::function<bool()>& stopped,
+                                             std::chrono::milliseconds budget, ResumeStats* stats) {
+    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0 ||
+        body.data.size() > kLargestResumedMember || *body.size > kLargestResumedBody) {
+        return std::nullopt;
+    }
+    // More than the body's size is never part of it.
+    const std::string_view produced =
+        std::string_view(inflated.produced).substr(0, static_cast<std::size_t>(*body.size));
+    FormulaGapFill gap(produced, *body.size, *body.crc);
+    ResumeSearch search;
+    // Damage can lie much further before the point where inflating broke than a
+    // flipped bit does (random bytes decode for a long while): the search starts at
+    // the stream's start, which costs little, as the chains share their ends.
+    search.fromBit = 0;
+    search.bodySize = *body.size;
+    search.deadline = std::chrono::steady_clock::now() + budget;
+    search.stopped = stopped;
+    // Output made before the input byte a tail resumes in owes nothing to that tail.
+    const auto known = [&](std::uint64_t bit) {
+        return inflated.before[std::min<std::size_t>(static_cast<std::size_t>(bit / 8),
+                                                     inflated.before.size() - 1)];
+    };
+    search.wanted = [&](std::uint64_t bit, std::uint64_t start) {
+        return gap.Fillable(start, known(bit));
+    };
+    std::optional<std::string> original;
+    SearchResumePoints(
+        body.data, search,
+        [&](const ResumedTail& tail) {
+            original = gap.Prove(tail, known(tail.resumeBit));
+            return original.has_value();
+        },
+        stats);
+    return original;
+}
+
 FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function<bool()>& stopped) {
     FormulaRebuildRules rules;
     rules.keepAnnotation = checked;
@@ -169,7 +214,7 @@ FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function
 }  // namespace
 
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget) {
+                                      std::chrono::milliseconds budget, ResumeStats* stats) {
     const SteppedInflate inflated = InflateStepped(body.data);
     const InflateStop stop = inflated.outcome.stop;
     const bool ended = stop == InflateStop::kEnded;
@@ -190,6 +235,12 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
     // Damaged: it broke, failed its CRC, or ran out of its bytes inside the file.
     const std::size_t broke = static_cast<std::size_t>(
         std::min<std::uint64_t>(inflated.outcome.consumed, body.data.size()));
+    // Decoding past the damage costs about one inflate per code set, whatever the
+    // damage: it goes first. Flipped bits cost one inflate per trial.
+    if (std::optional<std::string> original =
+            RecoverPastDamage(body, inflated, stopped, budget, stats)) {
+        return {SalvagedFormula::kExact, std::move(*original)};
+    }
     if (body.crc) {
         const std::size_t reach = ended ? body.data.size() : broke;
         if (std::optional<std::string> repaired =
@@ -197,20 +248,21 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
             return {SalvagedFormula::kExact, std::move(*repaired)};
         }
     }
+    const std::size_t blank = FirstBlankRun(body.data, broke);
+    // Where the damage can start at the earliest: anywhere in a stream that failed its
+    // CRC without breaking, unless a wiped stretch shows where.
+    const std::size_t reached =
+        ended ? (blank == broke ? 0 : blank)
+              : std::min(broke > kDamageReach ? broke - kDamageReach : 0, blank);
     if (ended) {
-        // It failed its CRC without breaking: the damage may lie anywhere, unless a
-        // wiped stretch shows where it starts.
-        const std::size_t blank = FirstBlankRun(body.data, broke);
         if (blank == broke) {
             return {};
         }
         return Rebuilt(std::string_view(inflated.produced).substr(0, inflated.before[blank]), false,
                        stopped);
     }
-    const std::size_t good =
-        std::min(broke > kDamageReach ? broke - kDamageReach : 0, FirstBlankRun(body.data, broke));
     const std::string_view kept =
-        std::string_view(inflated.produced).substr(0, inflated.before[good]);
+        std::string_view(inflated.produced).substr(0, inflated.before[reached]);
     return Rebuilt(kept, false, stopped);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/DeflateResume.h"
 #include "engine/EntryTable.h"
 
 namespace qff {
@@ -48,17 +49,23 @@ struct FormulaBody {
     bool sizeDisagrees = false;
 };
 
-// The best of a deflated formula body: the original when it passes its CRC as it is
-// or after one or two flipped bits are put back (tried within budget while
-// stopped() stays false), otherwise the rebuilt leading part of what was inflated
-// before the damage can have begun (RebuildFormulaPrefix; an annotation is kept only
-// from a body that failed no check), otherwise nothing. Any thread.
+// The best of a deflated formula body: the original when it passes its CRC as it is,
+// or when, for a body whose size is trusted and whose stream does not run to the end
+// of the file, its intact start, a forced filling of the gap (FormulaGapFill) and the
+// end of the stream decoded past the damage (SearchResumePoints) pass it, or after
+// one or two flipped bits are put back (each search tried within its own budget while
+// stopped() stays false); otherwise the rebuilt
+// leading part of what was inflated before the damage can have begun
+// (RebuildFormulaPrefix; an annotation is kept only from a body that failed no
+// check), otherwise nothing. stats, when given, counts what the search past the
+// damage tried. Any thread.
 struct FormulaSalvage {
     SalvagedFormula kind = SalvagedFormula::kNothing;
     std::string document;
 };
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget = kRepairBudget);
+                                      std::chrono::milliseconds budget = kRepairBudget,
+                                      ResumeStats* stats = nullptr);
 
 // Rebuilds a damaged content.xml member from the part that is still readable and
 // writes it to output. The member's data is read from its data offset (or, when both

@@ -15,6 +15,7 @@
 #include "engine/ExtractEntries.h"
 #include "engine/FileByteSource.h"
 #include "engine/FileServices.h"
+#include "engine/FormulaGapFill.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
@@ -276,6 +277,78 @@ void BM_SalvageMillionLevels(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SalvageMillionLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A formula body of `terms` terms with its StarMath source, as the office suite
+// writes it.
+std::string FormulaOfTerms(int terms) {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>";
+    std::string source;
+    std::uint32_t seed = 4242;
+    for (int i = 0; i < terms; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string number = std::to_string((seed >> 9) % 1000);
+        text += "<msup><mi>x</mi><mn>" + number + "</mn></msup><mo stretchy=\"false\">+</mo>";
+        source += "x^" + number + " + ";
+    }
+    return text + "<mn>1</mn></mrow><annotation encoding=\"StarMath 5.0\">" + source +
+           "1</annotation></semantics></math>";
+}
+
+// Decoding a damaged formula stream past its damage, per KiB of the stream, against
+// zlib inflating the intact stream, best against best within one run. Arguments: the
+// formula's terms, and whether the search runs to the end without taking anything
+// (the most it can cost: every bit a resume point) or as a repair runs it, up to the
+// tail whose gap filling passes the CRC (16 bytes garbled just past the code tables).
+void BM_ResumePastDamage(benchmark::State& state) {
+    const std::string body = FormulaOfTerms(static_cast<int>(state.range(0)));
+    const bool sweep = state.range(1) == 1;
+    const std::string stream = test::RawDeflate(body, 6);
+    std::string damaged = stream;
+    for (std::size_t k = 70; k < 86; ++k) {
+        damaged[k] = static_cast<char>(damaged[k] ^ (0x5A + k * 7));
+    }
+    const std::uint32_t crc = test::Crc32(body);
+    std::vector<unsigned char> output(1 << 16);
+    double inflateBest = 1e9;
+    double searchBest = 1e9;
+    bool found = false;
+    ResumeStats stats;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(test::InflatedLength(
+            reinterpret_cast<const unsigned char*>(stream.data()), stream.size(), output));
+        inflateBest = std::min(inflateBest, Seconds(Clock::now() - start));
+        state.ResumeTiming();
+        start = Clock::now();
+        FormulaGapFill gap({}, body.size(), crc);
+        ResumeSearch search;
+        search.bodySize = body.size();
+        search.wanted = [&](std::uint64_t, std::uint64_t at) { return gap.Fillable(at, 0); };
+        stats = {};
+        found = SearchResumePoints(
+            damaged, search,
+            [&](const ResumedTail& tail) { return !sweep && gap.Prove(tail, 0).has_value(); },
+            &stats);
+        searchBest = std::min(searchBest, Seconds(Clock::now() - start));
+    }
+    const double kib = static_cast<double>(damaged.size()) / 1024.0;
+    state.counters["stream_KiB"] = kib;
+    state.counters["found"] = found ? 1 : 0;
+    state.counters["points"] = static_cast<double>(stats.tried);
+    state.counters["search_us_per_KiB"] = searchBest * 1e6 / kib;
+    state.counters["inflate_us_per_KiB"] = inflateBest * 1e6 / kib;
+    state.counters["search_x_inflate"] = searchBest / inflateBest;
+}
+BENCHMARK(BM_ResumePastDamage)
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->Args({400, 0})
+    ->Args({400, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 }  // namespace qff::bench

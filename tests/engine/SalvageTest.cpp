@@ -358,6 +358,31 @@ TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
     EXPECT_TRUE(WellFormed(rebuilt, &why)) << why;
 }
 
+TEST_F(RepairRoad, BurstPastTheCodeTablesGivesTheOwnFormulaBack) {
+    // Bytes garbled over the start of the symbols, past the block's code tables (which
+    // end near byte 60 of this stream): what they covered is the fixed opening of a
+    // formula document, the rest of the stream is decoded past them, and the whole
+    // passes the CRC. Over the code tables, nothing of the stream can be decoded.
+    for (const bool streaming : {false, true}) {
+        for (const std::size_t from : {60, 84, 108, 0, 24}) {
+            SCOPED_TRACE(std::string(streaming ? "streaming" : "sizes in the header") +
+                         ", 16 bytes at " + std::to_string(from));
+            const ExtractSummary summary = Repair(DamagedFormula(
+                [from](Bytes& b, std::size_t at, std::size_t) {
+                    for (std::size_t i = at + from; i < at + from + 16; ++i) {
+                        b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+                    }
+                },
+                streaming));
+            const bool past = from >= 60;
+            EXPECT_EQ(Body(), past ? kFormula : DefaultContentXml());
+            EXPECT_EQ(summary.formula, past ? FormulaSource::kOwn : FormulaSource::kDefault);
+            EXPECT_EQ(summary.salvaged, past ? 3 : 2);
+            EXPECT_FALSE(LoggedPartial());
+        }
+    }
+}
+
 TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
     struct Case {
         const char* label;

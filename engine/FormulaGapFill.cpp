@@ -1,0 +1,230 @@
+#include "engine/FormulaGapFill.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+namespace qff {
+
+namespace {
+
+constexpr std::int32_t kNoElement = -1;
+constexpr std::int32_t kInsideMarkup = -2;
+// The longest gap a run of closing tags is tried for.
+constexpr std::uint64_t kLongestClosingRun = 512;
+constexpr std::uint32_t kNoRun = UINT32_MAX;
+// The most bytes all the checks of one body may read: a large body gets fewer checks.
+constexpr std::uint64_t kMostProvenBytes = std::uint64_t{64} << 20;
+// The share of the checks at most spent on tails that would follow the intact start
+// with nothing lost (right only when the damage lies where no output comes from, such
+// as between two blocks): almost every tail resumed from before the damage looks so.
+constexpr int kSeamlessShare = 16;
+
+// The openings formula documents start with, as the writers of formula documents
+// write them: a declaration, a line break or none, and the root element.
+std::vector<std::string> FixedOpenings() {
+    std::vector<std::string> openings;
+    const std::array<std::string_view, 3> breaks{"\n", "", "\r\n"};
+    const std::array<std::string_view, 4> roots{
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics>",
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"inline\"><semantics>",
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>",
+        "<math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\"><math:semantics>"};
+    for (const std::string_view lineBreak : breaks) {
+        for (const std::string_view root : roots) {
+            openings.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                               std::string(lineBreak) + std::string(root));
+        }
+    }
+    return openings;
+}
+
+// Whether the literals of tail that fall within opening are the opening's.
+bool Agrees(const ResumedTail& tail, std::string_view opening) {
+    for (std::size_t at = tail.start; at < opening.size() && at - tail.start < tail.bytes.size();
+         ++at) {
+        if (tail.copies[at - tail.start] < 0 && tail.bytes[at - tail.start] != opening[at]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std::uint32_t crc)
+    : prefix_(prefix.substr(0, static_cast<std::size_t>(kLargestResumedBody))),
+      size_(size),
+      crc_(crc),
+      mostProofs_(static_cast<int>(std::clamp<std::uint64_t>(
+          kMostProvenBytes / std::max<std::uint64_t>(size, 1), kSeamlessShare, kMostGapProofs))),
+      openAt_(prefix_.size() + 1, kInsideMarkup),
+      runFrom_(prefix_.size() + kLongestClosingRun + 1, kNoRun) {
+    ReadStructure();
+    for (std::uint64_t keep = prefix_.size() + 1; keep-- > 0;) {
+        std::uint64_t length = 0;
+        for (std::int32_t open = openAt_[keep]; open >= 0;
+             open = elements_[static_cast<std::size_t>(open)].parent) {
+            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
+            if (length > kLongestClosingRun) {
+                break;
+            }
+            runFrom_[keep + length] = static_cast<std::uint32_t>(keep);
+        }
+    }
+}
+
+void FormulaGapFill::ReadStructure() {
+    std::int32_t open = kNoElement;
+    std::size_t at = 0;
+    openAt_[0] = open;
+    const auto skipTo = [&](std::string_view end) {
+        const std::size_t found = prefix_.find(end, at);
+        if (found == std::string_view::npos) {
+            return false;
+        }
+        at = found + end.size();
+        openAt_[at] = open;
+        return true;
+    };
+    while (at < prefix_.size()) {
+        if (prefix_[at] != '<') {
+            openAt_[++at] = open;
+            continue;
+        }
+        const std::string_view rest = prefix_.substr(at);
+        if (rest.starts_with("<?")) {
+            if (!skipTo("?>")) {
+                return;
+            }
+            continue;
+        }
+        if (rest.starts_with("<!--")) {
+            if (!skipTo("-->")) {
+                return;
+            }
+            continue;
+        }
+        if (rest.starts_with("<!")) {
+            return;
+        }
+        // A tag: its end is the first '>' outside a quoted value.
+        char quote = 0;
+        std::size_t end = at + 1;
+        while (end < prefix_.size() && (quote != 0 || prefix_[end] != '>')) {
+            if (quote != 0 && prefix_[end] == quote) {
+                quote = 0;
+            } else if (quote == 0 && (prefix_[end] == '"' || prefix_[end] == '\'')) {
+                quote = prefix_[end];
+            }
+            ++end;
+        }
+        if (end == prefix_.size()) {
+            return;
+        }
+        if (rest.starts_with("</")) {
+            const std::string_view name = prefix_.substr(at + 2, end - at - 2);
+            if (open == kNoElement ||
+                name != prefix_.substr(elements_[static_cast<std::size_t>(open)].nameAt,
+                                       elements_[static_cast<std::size_t>(open)].nameLength)) {
+                return;
+            }
+            open = elements_[static_cast<std::size_t>(open)].parent;
+        } else if (prefix_[end - 1] != '/') {
+            const std::size_t nameEnd = prefix_.find_first_of(" \t\r\n/>", at + 1);
+            elements_.push_back(OpenElement{at + 1, nameEnd - at - 1, open});
+            open = static_cast<std::int32_t>(elements_.size() - 1);
+        }
+        at = end + 1;
+        openAt_[at] = open;
+    }
+}
+
+bool FormulaGapFill::Check(const ResumedTail& tail, std::uint64_t keep, std::string_view fill) {
+    if (proofs_ >= mostProofs_ || keep + fill.size() != tail.start ||
+        tail.start + tail.bytes.size() != size_) {
+        return false;
+    }
+    ++proofs_;
+    body_.assign(prefix_.substr(0, keep));
+    body_.append(fill);
+    body_.append(tail.bytes);
+    for (std::size_t k = 0; k < tail.copies.size(); ++k) {
+        if (tail.copies[k] >= 0) {
+            body_[tail.start + k] = body_[static_cast<std::size_t>(tail.copies[k])];
+        }
+    }
+    const uLong sum =
+        crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body_.data()), body_.size());
+    return static_cast<std::uint32_t>(sum) == crc_;
+}
+
+bool FormulaGapFill::Fillable(std::uint64_t start, std::uint64_t known) const {
+    static const std::size_t longestOpening = [] {
+        std::size_t longest = 0;
+        for (const std::string& opening : FixedOpenings()) {
+            longest = std::max(longest, opening.size());
+        }
+        return longest;
+    }();
+    known = std::min<std::uint64_t>(known, prefix_.size());
+    return proofs_ < mostProofs_ &&
+           (start <= longestOpening ||
+            (start <= known && seamlessProofs_ < mostProofs_ / kSeamlessShare) ||
+            (start < runFrom_.size() && runFrom_[start] <= known));
+}
+
+std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::uint64_t known) {
+    const std::uint64_t start = tail.start;
+    known = std::min<std::uint64_t>(known, prefix_.size());
+    // Nothing lost: the intact start runs up to the tail.
+    if (start <= known && seamlessProofs_ < mostProofs_ / kSeamlessShare) {
+        ++seamlessProofs_;
+        if (Check(tail, start, {})) {
+            return body_;
+        }
+    }
+    // The tail starts inside the fixed opening.
+    static const std::vector<std::string> openings = FixedOpenings();
+    for (const std::string& opening : openings) {
+        if (start > opening.size() || !Agrees(tail, opening)) {
+            continue;
+        }
+        const std::string_view fill = std::string_view(opening).substr(0, start);
+        if (Check(tail, 0, fill) && body_.starts_with(opening)) {
+            return body_;
+        }
+    }
+    // Closing tags of the elements left open fill the gap exactly.
+    const std::uint64_t last = std::min(start, known);
+    const std::uint64_t first = start > kLongestClosingRun ? start - kLongestClosingRun : 0;
+    for (std::uint64_t keep = first; keep <= last; ++keep) {
+        const std::uint64_t gap = start - keep;
+        std::uint64_t length = 0;
+        std::int32_t open = openAt_[keep];
+        int closed = 0;
+        while (open >= 0 && length < gap) {
+            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
+            open = elements_[static_cast<std::size_t>(open)].parent;
+            ++closed;
+        }
+        if (gap == 0 || length != gap) {
+            continue;
+        }
+        std::string fill;
+        for (open = openAt_[keep]; closed-- > 0;
+             open = elements_[static_cast<std::size_t>(open)].parent) {
+            const OpenElement& element = elements_[static_cast<std::size_t>(open)];
+            fill += "</";
+            fill += prefix_.substr(element.nameAt, element.nameLength);
+            fill += '>';
+        }
+        if (Check(tail, keep, fill)) {
+            return body_;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace qff
