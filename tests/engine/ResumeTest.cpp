@@ -12,6 +12,7 @@
 #include "engine/DeflateResume.h"
 #include "engine/FormulaGapFill.h"
 #include "engine/SalvageFormula.h"
+#include "support/FormulaTokens.h"
 #include "support/TestFiles.h"
 #include "support/Zip.h"
 
@@ -66,19 +67,6 @@ std::string DeflateInBlocks(const std::string& text, std::size_t every) {
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;
-}
-
-// The texts of the token elements of a formula body, in order.
-std::vector<std::string> TokenTexts(const std::string& body) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
-        const std::size_t close = body.find('>', at);
-        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
-        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
-            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
-        }
-    }
-    return tokens;
 }
 
 // What came of the damaged bodies of one table.

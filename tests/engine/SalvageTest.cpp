@@ -17,6 +17,7 @@
 #include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
 #include "engine/StreamEnd.h"
+#include "support/FormulaTokens.h"
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"
 #include "support/TestFiles.h"
@@ -269,19 +270,6 @@ Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>
     const std::size_t length = ZipBuilder::StoredBytes(content).size();
     damage(zip.Data(), zip.DataOffset(1), length);
     return zip.Data();
-}
-
-// The texts of the token elements of a formula body, in order.
-std::vector<std::string> TokenTexts(const std::string& body) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
-        const std::size_t close = body.find('>', at);
-        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
-        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
-            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
-        }
-    }
-    return tokens;
 }
 
 TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {

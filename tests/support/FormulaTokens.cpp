@@ -1,0 +1,17 @@
+#include "support/FormulaTokens.h"
+
+namespace qff::test {
+
+std::vector<std::string> TokenTexts(const std::string& body) {
+    std::vector<std::string> tokens;
+    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
+        const std::size_t close = body.find('>', at);
+        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
+        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
+            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
+        }
+    }
+    return tokens;
+}
+
+}  // namespace qff::test
