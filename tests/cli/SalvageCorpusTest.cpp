@@ -155,6 +155,12 @@ Damaged Damage(const std::string& base, const std::string& kind) {
         shift = 3;
     } else if (kind == "burst-in-content") {
         bytes.replace((content.dataStart + content.dataEnd) / 2 - 8, 16, Noise(16, 13));
+    } else if (kind == "burst-after-code-tables") {
+        // Sixteen bytes just past the code tables of the stream, over the opening of the
+        // document: the rest decodes past them, and the CRC proves the body whole.
+        for (std::size_t k = 0; k < 16 && content.dataStart + 96 <= content.dataEnd; ++k) {
+            bytes[content.dataStart + 80 + k] ^= static_cast<char>(0x5A + k * 7);
+        }
     } else if (kind == "content-cut-inside") {
         bytes.resize(content.dataStart + (content.dataEnd - content.dataStart) * 80 / 100);
     } else if (kind == "burst-after-content") {
@@ -181,7 +187,8 @@ Damaged Damage(const std::string& base, const std::string& kind) {
     d.contentSurvived =
         bytes.size() >= content.end + shift &&
         bytes.compare(content.dataStart + shift, length, base, content.dataStart, length) == 0;
-    d.contentCut = kind == "content-cut-inside" || kind == "burst-in-content";
+    d.contentCut = kind == "content-cut-inside" || kind == "burst-in-content" ||
+                   kind == "burst-after-code-tables";
     return d;
 }
 
@@ -194,6 +201,7 @@ const char* const kDamages[] = {
     "central-directory-garbled",
     "junk-before-first-header",
     "burst-in-content",
+    "burst-after-code-tables",
     "burst-after-content",
     "content-size-lies",
     "last-member-size-lies",
@@ -333,6 +341,7 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
     int unchanged = 0;
     int cut = 0;
     int partial = 0;
+    int whole = 0;
     for (const auto& [rebuilt, info] : expected) {
         const fs::path formula = dir.path() / "back" / (rebuilt + ".mml");
         const bool open = fs::exists(formula) && fs::file_size(formula) > 0;
@@ -371,15 +380,19 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             EXPECT_TRUE(!got.empty() || !mustShow)
                 << rebuilt << " came back without any of its formula";
             partial += leading && !got.empty() && body != source;
+            whole += body == source;
         }
     }
     // Damage inside content.xml leaves an honest part of some formulas: the test would
     // prove nothing if every one of them came back whole or as the default.
     EXPECT_GT(partial, 0);
+    // A burst just past the code tables is decoded past: those formulas come back whole.
+    EXPECT_GT(whole, 0);
     std::cout << "salvage corpus: " << expected.size() << " damaged packages from "
               << originals.size() << " documents; " << opened << " opened; " << survived
               << " kept content.xml, " << unchanged << " of those came back unchanged; " << cut
-              << " cut inside content.xml, " << partial << " of those show its leading part\n";
+              << " cut inside content.xml, " << partial << " of those show its leading part and "
+              << whole << " come back whole\n";
 }
 
 }  // namespace
