@@ -6,7 +6,9 @@
 # network namespaces, with a private /tmp and private X display sockets.
 #
 # The private /tmp must not hide the tree the test runs from: a checkout or a build
-# under /tmp (the script itself, the program given to it) is bound back in. Each such
+# under /tmp (the script itself, the program given to it, and the folder it is started
+# from, where ctest starts it in the build that also holds what the sanitizers read)
+# is bound back in. Each such
 # path keeps its first folder below /tmp, reached through a descriptor of the real
 # /tmp opened before the new one covers it (--no-canonicalize: mount would otherwise
 # turn that path back into the covered /tmp/NAME).
@@ -14,7 +16,7 @@ if [ -z "${QFF_PRIVATE_TMP:-}" ] &&
     unshare --mount --net --propagation private true 2> /dev/null; then
     export QFF_PRIVATE_TMP=1
     QFF_TMP_KEEP=
-    for path in "$0" "$@"; do
+    for path in "$0" "$@" "$PWD"; do
         [ -e "$path" ] || continue
         real=$(realpath -- "$path")
         case $real in

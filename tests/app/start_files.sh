@@ -36,7 +36,15 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         if [ "$repair" = repair ]; then
             window=$(xdotool search --onlyvisible --name "^Quillmark Formula Fixer\$" | head -n 1)
             xdotool windowfocus --sync "$window"
-            xdotool key alt+f; sleep 0.3; xdotool key r; sleep 0.2; xdotool key r; sleep 0.2
+            # The keys go to the menu only once it is open (a busy machine may take a while):
+            # its popup is one more visible window of the program.
+            local shown; shown=$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)
+            xdotool key alt+f
+            for _ in $(seq 1 100); do
+                [ "$(xdotool search --onlyvisible --class . 2>/dev/null | wc -l)" -gt "$shown" ] && break
+                sleep 0.1
+            done
+            xdotool key r; sleep 0.2; xdotool key r; sleep 0.2
             xdotool key Return
             for _ in $(seq 1 300); do
                 [ -d "$TMPDIR/VivUvud/b.odf1" ] && break
