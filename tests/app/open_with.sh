@@ -18,7 +18,13 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     set -euo pipefail
     program=$0 work=$1 shots=$2
     socket="$XDG_RUNTIME_DIR/quillmark-formula-fixer.socket"
-    fail() { echo "FAIL: $*"; [ -z "$shots" ] || import -window root "$shots/open-with-failed.png"; exit 1; }
+    fail() {
+        echo "FAIL: $*"
+        # What the window said, for the reader of a failed run.
+        tail -n 20 "$work/window.err" 2>/dev/null || true
+        [ -z "$shots" ] || import -window root "$shots/open-with-failed.png"
+        exit 1
+    }
     visible() { xdotool search --onlyvisible --name "." 2>/dev/null | wc -l; }
     wait_for() {  # wait_for <tenths of a second> <command...>
         local tries=$1; shift
