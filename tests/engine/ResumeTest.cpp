@@ -111,17 +111,6 @@ void Judge(const std::string& original, const std::string& damaged, Tally& tally
     }
 }
 
-// Whether python's XML parser accepts every file given.
-bool WellFormed(const std::vector<std::filesystem::path>& files, std::string* why) {
-    std::string command =
-        "python3 -c 'import sys, xml.dom.minidom\n"
-        "for f in sys.argv[1:]: xml.dom.minidom.parse(f)'";
-    for (const auto& file : files) {
-        command += " '" + file.string() + "'";
-    }
-    return RunCommand(command, why) == 0;
-}
-
 TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
     struct Body {
         std::string label;

@@ -40,18 +40,6 @@ const std::string kFormula =
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-// Whether python's XML parser accepts every file given: the judge is independent of
-// the code that rebuilt them.
-bool WellFormed(const std::vector<std::filesystem::path>& files, std::string* why) {
-    std::string command =
-        "python3 -c 'import sys, xml.dom.minidom\n"
-        "for f in sys.argv[1:]: xml.dom.minidom.parse(f)'";
-    for (const auto& file : files) {
-        command += " '" + file.string() + "'";
-    }
-    return RunCommand(command, why) == 0;
-}
-
 class RepairRoad : public ::testing::Test {
   protected:
     // Scans and extracts the package as the repair pass does.

@@ -1,5 +1,7 @@
 #include "support/FormulaTokens.h"
 
+#include "support/TestFiles.h"
+
 namespace qff::test {
 
 std::vector<std::string> TokenTexts(const std::string& body) {
@@ -12,6 +14,16 @@ std::vector<std::string> TokenTexts(const std::string& body) {
         }
     }
     return tokens;
+}
+
+bool WellFormed(const std::vector<std::filesystem::path>& files, std::string* why) {
+    std::string command =
+        "python3 -c 'import sys, xml.dom.minidom\n"
+        "for f in sys.argv[1:]: xml.dom.minidom.parse(f)'";
+    for (const auto& file : files) {
+        command += " '" + file.string() + "'";
+    }
+    return RunCommand(command, why) == 0;
 }
 
 }  // namespace qff::test
