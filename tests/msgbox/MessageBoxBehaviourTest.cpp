@@ -146,7 +146,10 @@ TEST(MessageBoxBehaviour, TimeoutCountsDownOnTheDefaultButtonAndPressesIt) {
     QTimer poll;
     QPushButton* watched = nullptr;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (watched != nullptr && captions.back() != watched->text()) {
+        // Only the countdown's captions: the plain caption put back as the box ends may
+        // still be seen by a poll that runs before the box has returned.
+        if (watched != nullptr && captions.back() != watched->text() &&
+            watched->text().contains(QStringLiteral(" = "))) {
             captions.push_back(watched->text());
         }
     });
