@@ -9,6 +9,7 @@
 
 #include "engine/DeflateResume.h"
 #include "engine/EntryTable.h"
+#include "engine/MendDeflated.h"
 
 namespace qff {
 
@@ -33,20 +34,6 @@ enum class SalvagedFormula {
     kNothing,  // nothing worth showing survived (or it could not be written)
     kExact,    // the body passed its CRC once repaired: the original, exactly
     kPartial,  // a well-formed leading part of the original
-};
-
-// What one deflated formula body gives: the output of an inflate of data, and the
-// check it was made against.
-struct FormulaBody {
-    std::string_view data;              // the member's compressed bytes
-    std::optional<std::uint32_t> crc;   // the CRC-32 the package gives, when it does
-    std::optional<std::uint64_t> size;  // the uncompressed size, when it is trusted
-    // The bytes end where the file ends: a stream that runs out there was cut, and what
-    // it gave before is the original's.
-    bool endsAtEndOfFile = false;
-    // The stream gives another size than the package recorded: even a stream that ends
-    // cleanly is damaged then, when no CRC-32 can tell.
-    bool sizeDisagrees = false;
 };
 
 // The best of a deflated formula body: the original when it passes its CRC as it is,
