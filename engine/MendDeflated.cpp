@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/FormulaGapFill.h"
 
@@ -114,6 +115,27 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
             flip(second);
         }
         flip(first);
+    }
+    // A byte overwritten with any other value: the masks of three bits or more (one
+    // and two bits were tried above), the bytes nearest the break first.
+    for (std::size_t k = 0; k < bits / 8; ++k) {
+        const std::size_t at = bits / 8 - 1 - k;
+        const char original = trial[at];
+        for (unsigned mask = 1; mask < 256; ++mask) {
+            if (std::popcount(mask) < 3) {
+                continue;
+            }
+            if (outOfTime()) {
+                return std::nullopt;
+            }
+            trial[at] = static_cast<char>(original ^ static_cast<char>(mask));
+            if (PassesCheck(trial, crc, size, nullptr)) {
+                std::string repaired;
+                PassesCheck(trial, crc, size, &repaired);
+                return repaired;
+            }
+        }
+        trial[at] = original;
     }
     return std::nullopt;
 }

@@ -49,9 +49,10 @@ SteppedInflate InflateStepped(std::string_view data, std::uint64_t most = kLarge
 bool PassesCheck(std::string_view data, std::uint32_t crc, std::optional<std::uint64_t> size,
                  std::string* produced);
 
-// Puts back one flipped bit, or two close together, in data[0, reach) so that it
-// passes its check; the repaired output, or nothing when no such repair is found
-// within the budget or once stopped returns true. Any thread.
+// Puts back one flipped bit, two close together, or one overwritten byte, in
+// data[0, reach) so that it passes its check (a trial passes by chance once in 2^32,
+// fewer when the size is known; the budget allows some tens of thousands); the repaired output, or
+// nothing when no such repair is found within the budget or once stopped returns true. Any thread.
 std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reach,
                                          std::uint32_t crc, std::optional<std::uint64_t> size,
                                          const std::function<bool()>& stopped,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <bit>
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -181,6 +182,36 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
     EXPECT_EQ(all.wrong, 0);
     std::string why;
     EXPECT_TRUE(WellFormed(parts, &why)) << why;
+}
+
+TEST(RepairByFlips, OneOverwrittenByteComesBackWhole) {
+    std::mt19937 random(41);
+    for (const char* name : {"sum.odf", "quadratic.odf"}) {
+        SCOPED_TRACE(name);
+        const std::string text = RealBody(name);
+        ASSERT_FALSE(text.empty());
+        const std::string stream = RawDeflate(text, 6);
+        // In the code tables, in the middle and near the end of the stream: a byte
+        // with three bits or more changed, which no search for flipped bits puts back.
+        for (const double place : {0.05, 0.5, 0.95}) {
+            std::string damaged = stream;
+            const std::size_t at = static_cast<std::size_t>(place * stream.size());
+            unsigned mask = 0;
+            while (std::popcount(mask) < 3) {
+                mask = random() % 256;
+            }
+            damaged[at] = static_cast<char>(damaged[at] ^ static_cast<char>(mask));
+            SCOPED_TRACE("byte " + std::to_string(at));
+            FormulaBody body;
+            body.data = damaged;
+            body.crc = Crc32(text);
+            body.size = text.size();
+            // The search ends when it finds the byte; the budget only bounds a slow machine.
+            const FormulaSalvage got = SalvageDeflatedFormula(body, {}, std::chrono::seconds(60));
+            EXPECT_EQ(got.kind, SalvagedFormula::kExact);
+            EXPECT_EQ(got.document, text);
+        }
+    }
 }
 
 // The tail of body from start, as decoding past the damage gives it: literals, except
