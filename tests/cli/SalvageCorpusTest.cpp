@@ -161,6 +161,10 @@ Damaged Damage(const std::string& base, const std::string& kind) {
         for (std::size_t k = 0; k < 16 && content.dataStart + 96 <= content.dataEnd; ++k) {
             bytes[content.dataStart + 80 + k] ^= static_cast<char>(0x5A + k * 7);
         }
+    } else if (kind == "byte-overwritten-in-content") {
+        // One byte in the middle of the stream changed in five bits: put back by trying
+        // every value of every byte against the CRC.
+        bytes[(content.dataStart + content.dataEnd) / 2] ^= static_cast<char>(0xB5);
     } else if (kind == "content-cut-inside") {
         bytes.resize(content.dataStart + (content.dataEnd - content.dataStart) * 80 / 100);
     } else if (kind == "burst-after-content") {
@@ -188,7 +192,7 @@ Damaged Damage(const std::string& base, const std::string& kind) {
         bytes.size() >= content.end + shift &&
         bytes.compare(content.dataStart + shift, length, base, content.dataStart, length) == 0;
     d.contentCut = kind == "content-cut-inside" || kind == "burst-in-content" ||
-                   kind == "burst-after-code-tables";
+                   kind == "burst-after-code-tables" || kind == "byte-overwritten-in-content";
     return d;
 }
 
@@ -202,6 +206,7 @@ const char* const kDamages[] = {
     "junk-before-first-header",
     "burst-in-content",
     "burst-after-code-tables",
+    "byte-overwritten-in-content",
     "burst-after-content",
     "content-size-lies",
     "last-member-size-lies",
@@ -379,6 +384,9 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             const bool mustShow = rebuilt.find("content-cut-inside") != std::string::npos;
             EXPECT_TRUE(!got.empty() || !mustShow)
                 << rebuilt << " came back without any of its formula";
+            if (rebuilt.find("byte-overwritten-in-content") != std::string::npos) {
+                EXPECT_EQ(body, source) << rebuilt << ": one overwritten byte is put back";
+            }
             partial += leading && !got.empty() && body != source;
             whole += body == source;
         }
@@ -386,7 +394,8 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
     // Damage inside content.xml leaves an honest part of some formulas: the test would
     // prove nothing if every one of them came back whole or as the default.
     EXPECT_GT(partial, 0);
-    // A burst just past the code tables is decoded past: those formulas come back whole.
+    // A burst just past the code tables is decoded past, an overwritten byte is put
+    // back: those formulas come back whole.
     EXPECT_GT(whole, 0);
     std::cout << "salvage corpus: " << expected.size() << " damaged packages from "
               << originals.size() << " documents; " << opened << " opened; " << survived
