@@ -9,6 +9,7 @@
 #include "engine/EnsureManifest.h"
 #include "engine/EnsureMimetype.h"
 #include "engine/FileServices.h"
+#include "engine/MendMember.h"
 #include "engine/RepairWorkspace.h"
 #include "engine/SalvageFormula.h"
 
@@ -51,6 +52,10 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         return summary;
     }
     const std::filesystem::path formulaPath = folder / "content.xml";
+    const auto stopped = [jobRunning] {
+        return jobRunning != nullptr && jobRunning->load(std::memory_order_relaxed) == 0;
+    };
+    MemberMender mender(package, stopped);
     bool formulaWhole = false;                // a content.xml member was extracted whole
     const EntryRow* brokenFormula = nullptr;  // the last one that broke mid-way
     for (std::size_t i = 0; i < count; ++i) {
@@ -61,8 +66,11 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
             --summary.leftOut;
         } else if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
             // A folder that something else made into a link is never written through.
-            const MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
+            MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
             const bool formula = output == formulaPath;
+            if (!formula) {
+                outcome = mender.Mend(output, table[i].entry, outcome);
+            }
             if (outcome == MemberOutcome::kWritten) {
                 ++summary.salvaged;
                 --summary.leftOut;
@@ -82,9 +90,6 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
     // it is kept (a body shorter than the default is replaced by it).
     SalvagedFormula rebuilt = SalvagedFormula::kNothing;
     if (!formulaWhole && brokenFormula != nullptr) {
-        const auto stopped = [jobRunning] {
-            return jobRunning != nullptr && jobRunning->load(std::memory_order_relaxed) == 0;
-        };
         rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped);
     }
     if (HasOwnContentXml(folder)) {

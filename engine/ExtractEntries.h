@@ -32,7 +32,10 @@ struct ExtractSummary {
 // later row with the same name replaces an earlier one when it can be written. A
 // folder entry makes its folders only. A member the disk cannot hold is left out with
 // a red log line: package + " " + entry name + " could not be written: not enough
-// free space....". When no content.xml member could be extracted whole, the last one
+// free space....". Any other member that office suites parse and that was left out as
+// damaged is mended when its CRC-32 proves the original (MemberMender, within one
+// budget for the package; it gives up when jobRunning, when given, drops to 0) and
+// then counts as written. When no content.xml member could be extracted whole, the last one
 // whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
 // the damage (SalvageFormula), once; it gives up when jobRunning (when given) drops to
 // 0. A body that passes its CRC once one or two flipped bits are put back is the

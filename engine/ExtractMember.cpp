@@ -185,14 +185,12 @@ MemberOutcome InflateToStreamEnd(int package, std::uint64_t length, const Recove
     return crc == entry.crc32 ? MemberOutcome::kWritten : MemberOutcome::kCrcMismatch;
 }
 
-// Members that office suites parse as text: one that fails its CRC is garbled
-// somewhere, and a garbled one makes them refuse the whole package.
+}  // namespace
+
 bool IsParsedMember(const std::filesystem::path& output) {
     const std::string name = output.filename().string();
     return name == "mimetype" || HasExtension(name, {"xml", "rdf"});
 }
-
-}  // namespace
 
 MemberOutcome ExtractMember(const std::filesystem::path& package,
                             const std::filesystem::path& output, const RecoveredEntry& entry) {

@@ -42,4 +42,9 @@ enum class MemberOutcome {
 MemberOutcome ExtractMember(const std::filesystem::path& package,
                             const std::filesystem::path& output, const RecoveredEntry& entry);
 
+// Whether the member written to output is one that office suites parse as text
+// (mimetype, .xml, .rdf): one that fails its CRC is garbled somewhere, and a garbled
+// one makes them refuse the whole package. Any thread.
+bool IsParsedMember(const std::filesystem::path& output);
+
 }  // namespace qff

@@ -183,4 +183,21 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
     return original;
 }
 
+std::optional<std::string> MendDamagedBody(const FormulaBody& body, const SteppedInflate& inflated,
+                                           const std::function<bool()>& stopped,
+                                           std::chrono::milliseconds budget, ResumeStats* stats) {
+    if (!body.crc) {
+        return std::nullopt;
+    }
+    if (std::optional<std::string> original =
+            RecoverPastDamage(body, inflated, stopped, budget, stats)) {
+        return original;
+    }
+    const bool ended = inflated.outcome.stop == InflateStop::kEnded;
+    const std::size_t broke = static_cast<std::size_t>(
+        std::min<std::uint64_t>(inflated.outcome.consumed, body.data.size()));
+    return RepairByFlips(body.data, ended ? body.data.size() : broke, *body.crc, body.size, stopped,
+                         budget);
+}
+
 }  // namespace qff

@@ -17,6 +17,10 @@ namespace qff {
 // a formula package are a few kilobytes, so anything beyond this is not one of them.
 inline constexpr std::size_t kLargestMendedBody = std::size_t{32} << 20;
 
+// What one search for the original of a damaged body may spend: one body is a few
+// kilobytes, each trial inflates it once.
+inline constexpr std::chrono::milliseconds kRepairBudget{1000};
+
 // What one deflated body gives: the compressed bytes of a member, and the check they
 // were made against.
 struct FormulaBody {
@@ -81,5 +85,16 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
                                              std::chrono::milliseconds budget,
                                              ResumeStats* stats = nullptr,
                                              const UnprovenTails& unproven = {});
+
+// The original of a damaged body (one whose stream broke, failed its CRC or ran out of
+// its bytes inside the file): RecoverPastDamage first (about one inflate per code set,
+// whatever the damage), then RepairByFlips over the bytes up to where inflating broke
+// (all of them for a stream that ended); each search within its own budget while
+// stopped() stays false. inflated is InflateStepped of body.data. Nothing when neither
+// proves it, or the body has no CRC-32. Any thread.
+std::optional<std::string> MendDamagedBody(const FormulaBody& body, const SteppedInflate& inflated,
+                                           const std::function<bool()>& stopped,
+                                           std::chrono::milliseconds budget,
+                                           ResumeStats* stats = nullptr);
 
 }  // namespace qff

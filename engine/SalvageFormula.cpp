@@ -8,8 +8,8 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/DeflateResume.h"
-#include "engine/FileServices.h"
 #include "engine/FormulaPrefix.h"
+#include "engine/MemberBytes.h"
 #include "engine/MendDeflated.h"
 #include "engine/RawInflate.h"
 
@@ -72,18 +72,9 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
     // Damaged: it broke, failed its CRC, or ran out of its bytes inside the file.
     const std::size_t broke = static_cast<std::size_t>(
         std::min<std::uint64_t>(inflated.outcome.consumed, body.data.size()));
-    // Decoding past the damage costs about one inflate per code set, whatever the
-    // damage: it goes first. Flipped bits cost one inflate per trial.
     if (std::optional<std::string> original =
-            RecoverPastDamage(body, inflated, stopped, budget, stats)) {
+            MendDamagedBody(body, inflated, stopped, budget, stats)) {
         return {SalvagedFormula::kExact, std::move(*original)};
-    }
-    if (body.crc) {
-        const std::size_t reach = ended ? body.data.size() : broke;
-        if (std::optional<std::string> repaired =
-                RepairByFlips(body.data, reach, *body.crc, body.size, stopped, budget)) {
-            return {SalvagedFormula::kExact, std::move(*repaired)};
-        }
     }
     const std::size_t blank = FirstBlankRun(body.data, broke);
     // Where the damage can start at the earliest: anywhere in a stream that failed its
@@ -106,17 +97,12 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
                                const std::function<bool()>& stopped) {
-    const OpenedPackage opened = OpenPackage(package);
-    if (!opened.fd.Valid() || entry.dataOffset >= opened.length) {
+    const std::optional<MemberBytes> read = ReadMemberBytes(package, entry, kLargestFormula);
+    if (!read) {
         return SalvagedFormula::kNothing;
     }
-    const std::uint64_t available = opened.length - entry.dataOffset;
+    const std::string& bytes = read->bytes;
     const std::uint64_t claimed = entry.compressedSize;
-    const bool withinFile = claimed != 0 && claimed <= available;
-    const std::uint64_t count = withinFile ? claimed : available;
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(count, kLargestFormula)),
-                      '\0');
-    bytes.resize(ReadFullAt(opened.fd.Get(), entry.dataOffset, bytes.data(), bytes.size()));
     const std::optional<std::uint32_t> crc =
         entry.crcKnown ? std::optional<std::uint32_t>(entry.crc32) : std::nullopt;
     FormulaSalvage salvage;
@@ -130,19 +116,11 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                   static_cast<uInt>(bytes.size())) == *crc;
         if (passes) {
             salvage = {SalvagedFormula::kExact, bytes};
-        } else if (!withinFile || !crc) {
+        } else if (!read->withinFile || !crc) {
             salvage = Rebuilt(bytes, true, stopped);
         }
     } else {
-        FormulaBody body;
-        body.data = bytes;
-        body.crc = crc;
-        if (entry.uncompressedSize != 0 && !entry.cutShort) {
-            body.size = entry.uncompressedSize;
-        }
-        body.endsAtEndOfFile = !withinFile || claimed == available;
-        body.sizeDisagrees = entry.sizeDisagrees;
-        salvage = SalvageDeflatedFormula(body, stopped);
+        salvage = SalvageDeflatedFormula(DeflatedBodyOf(entry, *read), stopped);
     }
     if (salvage.kind == SalvagedFormula::kNothing || !WriteWholeFile(output, salvage.document)) {
         return SalvagedFormula::kNothing;

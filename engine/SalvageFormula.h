@@ -25,10 +25,6 @@ inline constexpr std::size_t kLargestFormula = std::size_t{32} << 20;
 // before this many bytes ahead of the error point is kept.
 inline constexpr std::size_t kDamageReach = 512;
 
-// What a formula body repair search may spend: one body is a few kilobytes, each
-// trial inflates it once.
-inline constexpr std::chrono::milliseconds kRepairBudget{1000};
-
 // What was made of a damaged formula body.
 enum class SalvagedFormula {
     kNothing,  // nothing worth showing survived (or it could not be written)

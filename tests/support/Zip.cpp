@@ -105,7 +105,7 @@ void ZipBuilder::U32(std::uint32_t v) {
 }
 
 Bytes ZipBuilder::StoredBytes(const Member& member) {
-    return member.deflate ? RawDeflate(member.data) : member.data;
+    return member.deflate ? RawDeflate(member.data, member.level) : member.data;
 }
 
 std::uint64_t ZipBuilder::Add(const Member& member) {

@@ -33,6 +33,7 @@ struct Member {
     std::string name;
     Bytes data;           // the uncompressed bytes
     bool deflate = true;  // method 8 with a raw deflate stream, else method 0
+    int level = 6;        // the deflate level of that stream
     std::uint16_t flags = 0;
     std::optional<std::uint32_t> crc;
     std::optional<std::uint32_t> compressedSize;    // as written in the header
