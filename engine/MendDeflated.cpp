@@ -83,6 +83,15 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
     const auto outOfTime = [&] {
         return std::chrono::steady_clock::now() >= deadline || (stopped && stopped());
     };
+    // The trial's output when it passes the check (inflated again to keep it).
+    const auto ifPasses = [&]() -> std::optional<std::string> {
+        if (!PassesCheck(trial, crc, size, nullptr)) {
+            return std::nullopt;
+        }
+        std::string repaired;
+        PassesCheck(trial, crc, size, &repaired);
+        return repaired;
+    };
     // The damage usually lies shortly before the point where inflating broke: those
     // bits come first.
     for (std::size_t k = 0; k < bits; ++k) {
@@ -91,9 +100,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
             return std::nullopt;
         }
         flip(bit);
-        if (PassesCheck(trial, crc, size, nullptr)) {
-            std::string repaired;
-            PassesCheck(trial, crc, size, &repaired);
+        if (std::optional<std::string> repaired = ifPasses()) {
             return repaired;
         }
         flip(bit);
@@ -107,9 +114,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
                 return std::nullopt;
             }
             flip(second);
-            if (PassesCheck(trial, crc, size, nullptr)) {
-                std::string repaired;
-                PassesCheck(trial, crc, size, &repaired);
+            if (std::optional<std::string> repaired = ifPasses()) {
                 return repaired;
             }
             flip(second);
@@ -129,9 +134,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
                 return std::nullopt;
             }
             trial[at] = static_cast<char>(original ^ static_cast<char>(mask));
-            if (PassesCheck(trial, crc, size, nullptr)) {
-                std::string repaired;
-                PassesCheck(trial, crc, size, &repaired);
+            if (std::optional<std::string> repaired = ifPasses()) {
                 return repaired;
             }
         }
