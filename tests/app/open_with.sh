@@ -14,7 +14,7 @@ for name in a b c d; do printf 'not really a package' > "$work/$name.odf"; done
 mkdir "$work/many"
 for i in $(seq -w 1 20); do printf 'not really a package' > "$work/many/f$i.odf"; done
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "$xvfb_server_args" bash -c '
     set -euo pipefail
     program=$0 work=$1 shots=$2
     socket="$XDG_RUNTIME_DIR/quillmark-formula-fixer.socket"

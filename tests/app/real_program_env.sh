@@ -54,3 +54,9 @@ mkdir -p "$work/tmp" "$work/run" "$work/config"
 chmod 700 "$work/run"
 export TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work" \
     QT_QPA_PLATFORM=xcb
+
+# The X server the scripts start. Without -noreset it resets when its last client goes
+# (a window the script killed or ended), and a program that connects during the reset
+# is refused ("could not connect to display") and aborts: seen in about 1 of 15 starts
+# right after a killed window.
+xvfb_server_args="-screen 0 1280x800x24 -noreset"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/real_program_env.sh"
 program=$1
 mkdir -p "$TMPDIR/VivUvud/leftover.odf0"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "$xvfb_server_args" bash -c '
     "$0" & pid=$!
     for _ in $(seq 1 100); do
         [ -d "$TMPDIR/VivUvud" ] || break

@@ -11,7 +11,7 @@ program=$1
 printf 'not really a package' > "$work/a.odf"
 printf 'not really a package' > "$work/b.odf"
 
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+xvfb-run -a -s "$xvfb_server_args" bash -c '
     program=$0 work=$1
     # Visible top-level windows once the program has settled: prints their number.
     # With "repair", then runs Repair File(s) through the menu keys ("R" marks both
