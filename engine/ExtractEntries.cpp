@@ -35,7 +35,8 @@ bool MayHoldPartOfFormula(MemberOutcome outcome) {
 
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
-                              EngineHost& host, const std::atomic<int>* jobRunning) {
+                              EngineHost& host, const std::atomic<int>* jobRunning,
+                              const MendBudgets& mendBudgets) {
     ExtractSummary summary;
     summary.leftOut = static_cast<int>(std::min<std::size_t>(table.size(), INT_MAX));
     const std::size_t count = table.size();
@@ -55,7 +56,7 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
     const auto stopped = [jobRunning] {
         return jobRunning != nullptr && jobRunning->load(std::memory_order_relaxed) == 0;
     };
-    MemberMender mender(package, stopped);
+    MemberMender mender(package, stopped, mendBudgets);
     bool formulaWhole = false;                // a content.xml member was extracted whole
     const EntryRow* brokenFormula = nullptr;  // the last one that broke mid-way
     for (std::size_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 
 #include "engine/EngineHost.h"
 #include "engine/EntryTable.h"
+#include "engine/MendMember.h"
 // Callers of the pass often call its steps too.
 #include "engine/ExtractMember.h"
 #include "engine/MakeEntryFolders.h"
@@ -33,8 +34,8 @@ struct ExtractSummary {
 // folder entry makes its folders only. A member the disk cannot hold is left out with
 // a red log line: package + " " + entry name + " could not be written: not enough
 // free space....". Any other member that office suites parse and that was left out as
-// damaged is mended when its CRC-32 proves the original (MemberMender, within one
-// budget for the package; it gives up when jobRunning, when given, drops to 0) and
+// damaged is mended when its CRC-32 proves the original (MemberMender, within
+// mendBudgets; it gives up when jobRunning, when given, drops to 0) and
 // then counts as written. When no content.xml member could be extracted whole, the last one
 // whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
 // the damage (SalvageFormula), once; it gives up when jobRunning (when given) drops to
@@ -50,6 +51,7 @@ struct ExtractSummary {
 // content.xml came from. Worker thread.
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
-                              EngineHost& host, const std::atomic<int>* jobRunning = nullptr);
+                              EngineHost& host, const std::atomic<int>* jobRunning = nullptr,
+                              const MendBudgets& mendBudgets = {});
 
 }  // namespace qff

@@ -32,12 +32,11 @@ MemberOutcome WriteMended(const std::filesystem::path& output, const std::string
 }  // namespace
 
 MemberMender::MemberMender(std::filesystem::path package, std::function<bool()> stopped,
-                           std::chrono::milliseconds packageBudget,
-                           std::chrono::milliseconds searchBudget)
+                           MendBudgets budgets)
     : package_(std::move(package)),
       stopped_(std::move(stopped)),
-      left_(packageBudget),
-      searchBudget_(searchBudget) {}
+      left_(budgets.package),
+      searchBudget_(budgets.search) {}
 
 bool MemberMender::Worth(const std::filesystem::path& output, const RecoveredEntry& entry,
                          MemberOutcome outcome) {

@@ -24,6 +24,12 @@ inline constexpr std::chrono::milliseconds kMemberRepairBudget{500};
 // the job for long.
 inline constexpr std::chrono::milliseconds kPackageMendBudget{2000};
 
+// What mending one package's members may spend: all of them together, and each search.
+struct MendBudgets {
+    std::chrono::milliseconds package = kPackageMendBudget;
+    std::chrono::milliseconds search = kMemberRepairBudget;
+};
+
 // Brings back the members of one package that office suites parse (IsParsedMember)
 // which ExtractMember left out as damaged, when the CRC-32 proves the original:
 // decoded past the damage with a forced filling of the gap, or with one or two flipped
@@ -35,10 +41,8 @@ inline constexpr std::chrono::milliseconds kPackageMendBudget{2000};
 class MemberMender {
   public:
     // stopped (when given) is polled all through the searches: true gives up at once.
-    // packageBudget: what all members together may spend; searchBudget: each search.
     MemberMender(std::filesystem::path package, std::function<bool()> stopped,
-                 std::chrono::milliseconds packageBudget = kPackageMendBudget,
-                 std::chrono::milliseconds searchBudget = kMemberRepairBudget);
+                 MendBudgets budgets = {});
 
     // Whether a member at output that ExtractMember left out with outcome is one the
     // searches are tried on.

@@ -101,7 +101,7 @@ class MendMemberRoad : public ::testing::Test {
         return zip.Data();
     }
     // Scans and extracts the package as the repair pass does, the job's flag at running.
-    ExtractSummary Repair(const Bytes& bytes, int running = 1) {
+    ExtractSummary Repair(const Bytes& bytes, int running = 1, const MendBudgets& budgets = {}) {
         WriteFile(package, ToString(bytes));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
@@ -109,7 +109,7 @@ class MendMemberRoad : public ::testing::Test {
         std::atomic<int> job{1};
         EXPECT_TRUE(ScanPackage(package, table, job, host));
         job = running;
-        return ExtractEntries(folder, package, table, host, &job);
+        return ExtractEntries(folder, package, table, host, &job, budgets);
     }
 
     TempDir dir;
@@ -155,10 +155,17 @@ TEST_F(MendMemberRoad, DamagedMembersComeBackExactlyWhenTheCrcProvesThem) {
         {"styles.xml, a flipped bit, last in the file", "styles.xml", styles, 6, FlipInTheMiddle(),
          true, false},
     };
+    // A member that can be mended gets all the time the search needs, so what comes back
+    // does not hang on the machine's speed (a sanitizer build took longer than the
+    // pass's budget for the settings); the others keep the pass's budgets, and no
+    // budget would bring them back. What the pass's budgets allow is a question of
+    // speed, measured where they are set.
+    const MendBudgets unhurried{std::chrono::minutes(5), std::chrono::minutes(1)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_FALSE(c.text.empty());
-        const ExtractSummary summary = Repair(Package(c.name, c.text, c.level, c.damage, c.last));
+        const ExtractSummary summary = Repair(Package(c.name, c.text, c.level, c.damage, c.last), 1,
+                                              c.mended ? unhurried : MendBudgets{});
         const int members = c.last ? 3 : 4;
         EXPECT_EQ(summary.salvaged, c.mended ? members : members - 1);
         EXPECT_EQ(summary.leftOut, c.mended ? 0 : 1);
@@ -193,12 +200,13 @@ TEST_F(MendMemberRoad, AStopOrASpentBudgetGivesUpAtOnce) {
     EXPECT_EQ(halted.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_EQ(polls, 1) << "asked once, before anything is read";
-    MemberMender spent(package, {}, std::chrono::milliseconds(0));
+    MemberMender spent(package, {}, MendBudgets{std::chrono::milliseconds(0)});
     EXPECT_EQ(spent.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_FALSE(std::filesystem::exists(output));
     // Neither stopped nor spent, the same member comes back.
-    MemberMender running(package, {});
+    MemberMender running(package, {},
+                         MendBudgets{std::chrono::minutes(5), std::chrono::minutes(1)});
     EXPECT_EQ(running.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kWritten);
     EXPECT_EQ(ReadFile(output), styles);
