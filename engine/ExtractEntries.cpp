@@ -91,7 +91,8 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
     // it is kept (a body shorter than the default is replaced by it).
     SalvagedFormula rebuilt = SalvagedFormula::kNothing;
     if (!formulaWhole && brokenFormula != nullptr) {
-        rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped);
+        rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped,
+                                 mendBudgets.formula);
     }
     if (HasOwnContentXml(folder)) {
         if (rebuilt != SalvagedFormula::kNothing) {

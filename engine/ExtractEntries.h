@@ -38,9 +38,9 @@ struct ExtractSummary {
 // mendBudgets; it gives up when jobRunning, when given, drops to 0) and
 // then counts as written. When no content.xml member could be extracted whole, the last one
 // whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
-// the damage (SalvageFormula), once; it gives up when jobRunning (when given) drops to
-// 0. A body that passes its CRC once one or two flipped bits are put back is the
-// package's own formula (kOwn, no log line); a rebuilt part that is kept counts as
+// the damage (SalvageFormula, within mendBudgets.formula), once; it gives up when
+// jobRunning (when given) drops to 0. A body that passes its CRC once one or two flipped bits are
+// put back is the package's own formula (kOwn, no log line); a rebuilt part that is kept counts as
 // salvaged and kPartial, one replaced by the default counts as neither. Then makes sure folder
 // holds a usable content.xml (EnsureContentXml), a mimetype (EnsureMimetype) and a usable
 // META-INF/manifest.xml (EnsureManifest); when the formula body kept is a rebuilt one, writes the

@@ -24,10 +24,12 @@ inline constexpr std::chrono::milliseconds kMemberRepairBudget{500};
 // the job for long.
 inline constexpr std::chrono::milliseconds kPackageMendBudget{2000};
 
-// What mending one package's members may spend: all of them together, and each search.
+// What mending one package's members may spend: all of them together, each search, and
+// the formula body's own search (SalvageFormula), which has a budget of its own.
 struct MendBudgets {
     std::chrono::milliseconds package = kPackageMendBudget;
     std::chrono::milliseconds search = kMemberRepairBudget;
+    std::chrono::milliseconds formula = kRepairBudget;
 };
 
 // Brings back the members of one package that office suites parse (IsParsedMember)

@@ -96,7 +96,8 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
-                               const std::function<bool()>& stopped) {
+                               const std::function<bool()>& stopped,
+                               std::chrono::milliseconds budget) {
     const std::optional<MemberBytes> read = ReadMemberBytes(package, entry, kLargestFormula);
     if (!read) {
         return SalvagedFormula::kNothing;
@@ -120,7 +121,7 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
             salvage = Rebuilt(bytes, true, stopped);
         }
     } else {
-        salvage = SalvageDeflatedFormula(DeflatedBodyOf(entry, *read), stopped);
+        salvage = SalvageDeflatedFormula(DeflatedBodyOf(entry, *read), stopped, budget);
     }
     if (salvage.kind == SalvagedFormula::kNothing || !WriteWholeFile(output, salvage.document)) {
         return SalvagedFormula::kNothing;

@@ -57,9 +57,11 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 // and made into a formula by SalvageDeflatedFormula (a stored body is rebuilt with
 // RebuildFormulaPrefix, whole only when it passes its CRC). Returns what was written:
 // kNothing when the package cannot be read, nothing of a formula survived, or the file
-// cannot be written (output is then left as it was). Worker thread.
+// cannot be written (output is then left as it was). budget bounds the search past
+// the damage as in SalvageDeflatedFormula. Worker thread.
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
-                               const std::function<bool()>& stopped = {});
+                               const std::function<bool()>& stopped = {},
+                               std::chrono::milliseconds budget = kRepairBudget);
 
 }  // namespace qff

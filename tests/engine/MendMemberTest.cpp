@@ -13,6 +13,7 @@
 #include "engine/ScanPackage.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
+#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
@@ -155,17 +156,14 @@ TEST_F(MendMemberRoad, DamagedMembersComeBackExactlyWhenTheCrcProvesThem) {
         {"styles.xml, a flipped bit, last in the file", "styles.xml", styles, 6, FlipInTheMiddle(),
          true, false},
     };
-    // A member that can be mended gets all the time the search needs, so what comes back
-    // does not hang on the machine's speed (a sanitizer build took longer than the
-    // pass's budget for the settings); the others keep the pass's budgets, and no
-    // budget would bring them back. What the pass's budgets allow is a question of
-    // speed, measured where they are set.
-    const MendBudgets unhurried{std::chrono::minutes(5), std::chrono::minutes(1)};
+    // A member that can be mended gets all the time the search needs (a sanitizer build
+    // took longer than the pass's budget for the settings); the others keep the pass's
+    // budgets, and no budget would bring them back.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_FALSE(c.text.empty());
         const ExtractSummary summary = Repair(Package(c.name, c.text, c.level, c.damage, c.last), 1,
-                                              c.mended ? unhurried : MendBudgets{});
+                                              c.mended ? kUnhurriedBudgets : MendBudgets{});
         const int members = c.last ? 3 : 4;
         EXPECT_EQ(summary.salvaged, c.mended ? members : members - 1);
         EXPECT_EQ(summary.leftOut, c.mended ? 0 : 1);
@@ -205,8 +203,7 @@ TEST_F(MendMemberRoad, AStopOrASpentBudgetGivesUpAtOnce) {
               MemberOutcome::kCrcMismatch);
     EXPECT_FALSE(std::filesystem::exists(output));
     // Neither stopped nor spent, the same member comes back.
-    MemberMender running(package, {},
-                         MendBudgets{std::chrono::minutes(5), std::chrono::minutes(1)});
+    MemberMender running(package, {}, kUnhurriedBudgets);
     EXPECT_EQ(running.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kWritten);
     EXPECT_EQ(ReadFile(output), styles);

@@ -15,13 +15,15 @@
 #include "engine/SalvageFormula.h"
 #include "support/FormulaTokens.h"
 #include "support/TestFiles.h"
+#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
 namespace {
 
-// What the search may spend on one damaged body here: enough for a body of a few
-// kilobytes, short enough that the tables stay quick under the sanitizers too.
+// What the search may spend on a damaged body of the tables when the result is only
+// judged (never wrong), not demanded: short, so that the tables stay quick under the
+// sanitizers too. A body that must come back gets kUnhurried.
 constexpr std::chrono::milliseconds kTrialBudget{25};
 
 std::string RealBody(const char* name) {
@@ -117,14 +119,15 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
         std::string label;
         std::string text;
         int level;
+        double opening;  // where in the stream a burst covers the fixed opening only
     };
     std::vector<Body> bodies;
     for (const char* name : {"sum.odf", "quadratic.odf"}) {
-        bodies.push_back({name, RealBody(name), 6});
+        bodies.push_back({name, RealBody(name), 6, 0.3});
     }
     for (const int level : {1, 6, 9}) {
         bodies.push_back(
-            {"generated, level " + std::to_string(level), GeneratedFormula(60), level});
+            {"generated, level " + std::to_string(level), GeneratedFormula(60), level, 0.1});
     }
     TempDir dir;
     std::vector<std::filesystem::path> parts;
@@ -162,7 +165,16 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
                     }
                     SCOPED_TRACE("burst of " + std::to_string(length) + " at " +
                                  std::to_string(at));
-                    Judge(body.text, damaged, tally, dir.path(), parts);
+                    // A burst just past the code tables covers the fixed opening only,
+                    // which is filled back: it must come back whole, and gets the time its
+                    // search needs. The others get a short budget to keep the table quick.
+                    const bool opening = length == 16 && place == body.opening;
+                    const int exact = tally.exact;
+                    Judge(body.text, damaged, tally, dir.path(), parts,
+                          opening ? kUnhurried : kTrialBudget);
+                    if (opening) {
+                        EXPECT_EQ(tally.exact, exact + 1);
+                    }
                 }
             }
         }
@@ -173,9 +185,6 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
                   << tally.stats.tried << " tried, " << tally.stats.chained << " to the end, "
                   << tally.stats.placed << " placed\n";
         EXPECT_EQ(tally.wrong + flips.wrong, 0);
-        // A burst just after the block header wipes the opening only, which the fixed
-        // opening fills back.
-        EXPECT_GT(tally.exact, 0);
         all.exact += tally.exact;
         all.wrong += tally.wrong + flips.wrong;
     }
@@ -206,8 +215,7 @@ TEST(RepairByFlips, OneOverwrittenByteComesBackWhole) {
             body.data = damaged;
             body.crc = Crc32(text);
             body.size = text.size();
-            // The search ends when it finds the byte; the budget only bounds a slow machine.
-            const FormulaSalvage got = SalvageDeflatedFormula(body, {}, std::chrono::seconds(60));
+            const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kUnhurried);
             EXPECT_EQ(got.kind, SalvagedFormula::kExact);
             EXPECT_EQ(got.document, text);
         }
@@ -341,10 +349,9 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Tally tally;
-        // The bodies that must come back get the budget of a repair: the 28 KB one takes
-        // longer than the others' budget allows under the sanitizers.
-        Judge(c.original, c.damaged, tally, dir.path(), parts,
-              c.exact ? kRepairBudget : kTrialBudget);
+        // The bodies that must come back get the time their search needs: the 28 KB one
+        // takes most of a repair's budget under ThreadSanitizer, and more on a busy machine.
+        Judge(c.original, c.damaged, tally, dir.path(), parts, c.exact ? kUnhurried : kTrialBudget);
         EXPECT_EQ(tally.wrong, 0);
         if (c.exact) {
             EXPECT_EQ(tally.exact, 1);
@@ -373,7 +380,7 @@ TEST(ResumePastDamage, OnlyABodyOfKnownSizeAndKnownEndIsDecodedPastItsDamage) {
             body.crc.reset();
         }
         ResumeStats stats;
-        const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kRepairBudget, &stats);
+        const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kUnhurried, &stats);
         EXPECT_EQ(got.kind == SalvagedFormula::kExact, lacking == 0);
         EXPECT_EQ(stats.tried > 0, lacking == 0);
         if (got.kind == SalvagedFormula::kExact) {

@@ -21,6 +21,7 @@
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"
 #include "support/TestFiles.h"
+#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
@@ -43,12 +44,12 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 class RepairRoad : public ::testing::Test {
   protected:
     // Scans and extracts the package as the repair pass does.
-    ExtractSummary Repair(const Bytes& bytes) {
+    ExtractSummary Repair(const Bytes& bytes, const MendBudgets& budgets = {}) {
         WriteFile(package, ToString(bytes));
         table.clear();
         host.lines.clear();
         std::filesystem::remove_all(folder);
-        const auto summary = ScanAndExtractInto(package, folder, table, host);
+        const auto summary = ScanAndExtractInto(package, folder, table, host, budgets);
         EXPECT_TRUE(summary.has_value());
         return summary.value_or(ExtractSummary{});
     }
@@ -343,14 +344,15 @@ TEST_F(RepairRoad, BurstPastTheCodeTablesGivesTheOwnFormulaBack) {
         for (const std::size_t from : {60, 84, 108, 0, 24}) {
             SCOPED_TRACE(std::string(streaming ? "streaming" : "sizes in the header") +
                          ", 16 bytes at " + std::to_string(from));
-            const ExtractSummary summary = Repair(DamagedFormula(
-                [from](Bytes& b, std::size_t at, std::size_t) {
-                    for (std::size_t i = at + from; i < at + from + 16; ++i) {
-                        b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
-                    }
-                },
-                streaming));
+            const auto garble = [from](Bytes& b, std::size_t at, std::size_t) {
+                for (std::size_t i = at + from; i < at + from + 16; ++i) {
+                    b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+                }
+            };
+            // What comes back past the tables gets the time its search needs.
             const bool past = from >= 60;
+            const ExtractSummary summary =
+                Repair(DamagedFormula(garble, streaming), past ? kUnhurriedBudgets : MendBudgets{});
             EXPECT_EQ(Body(), past ? kFormula : DefaultContentXml());
             EXPECT_EQ(summary.formula, past ? FormulaSource::kOwn : FormulaSource::kDefault);
             EXPECT_EQ(summary.salvaged, past ? 3 : 2);
@@ -684,7 +686,7 @@ TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
             // with it (every 29th bit, to keep the loop short), the original comes back.
             const bool search = real && bit % 29 == 0;
             const FormulaSalvage got = SalvageDeflatedFormula(
-                body, {}, search ? kRepairBudget : std::chrono::milliseconds(0));
+                body, {}, search ? kUnhurried : std::chrono::milliseconds(0));
             SCOPED_TRACE("bit " + std::to_string(bit));
             if (search) {
                 ASSERT_EQ(got.kind, SalvagedFormula::kExact);
@@ -716,9 +718,10 @@ TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
 TEST_F(RepairRoad, AFlippedBitPutBackIsTheOwnFormulaAndARebuiltBodyTooShortIsTheDefault) {
     for (const bool streaming : {false, true}) {
         SCOPED_TRACE(streaming ? "streaming" : "sizes in the header");
-        const ExtractSummary summary = Repair(DamagedFormula(
-            [](Bytes& b, std::size_t at, std::size_t length) { b[at + length / 2] ^= 0x10; },
-            streaming));
+        const auto flip = [](Bytes& b, std::size_t at, std::size_t length) {
+            b[at + length / 2] ^= 0x10;
+        };
+        const ExtractSummary summary = Repair(DamagedFormula(flip, streaming), kUnhurriedBudgets);
         EXPECT_EQ(Body(), kFormula);
         EXPECT_EQ(summary.formula, FormulaSource::kOwn);
         EXPECT_EQ(summary.salvaged, 3);

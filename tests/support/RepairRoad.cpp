@@ -14,7 +14,8 @@ fs::path WorkspaceFolderOf(const fs::path& package) {
 }
 
 std::optional<ExtractSummary> ScanAndExtractInto(const fs::path& package, const fs::path& folder,
-                                                 EntryTable& table, EngineHost& host) {
+                                                 EntryTable& table, EngineHost& host,
+                                                 const MendBudgets& budgets) {
     table.clear();
     std::atomic<int> running{1};
     if (!ScanPackage(package, table, running, host)) {
@@ -22,7 +23,7 @@ std::optional<ExtractSummary> ScanAndExtractInto(const fs::path& package, const 
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    return ExtractEntries(folder, package, table, host);
+    return ExtractEntries(folder, package, table, host, nullptr, budgets);
 }
 
 std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryTable& table,

@@ -16,11 +16,13 @@ namespace qff::test {
 std::filesystem::path WorkspaceFolderOf(const std::filesystem::path& package);
 
 // One package's road as a repair pass takes it: the scan into `table`, then the
-// extraction with its content and manifest checks into `folder` (made when missing).
-// Nothing when the scan cannot open the package.
+// extraction with its content and manifest checks into `folder` (made when missing),
+// its searches for damaged members within `budgets`. Nothing when the scan cannot open
+// the package.
 std::optional<ExtractSummary> ScanAndExtractInto(const std::filesystem::path& package,
                                                  const std::filesystem::path& folder,
-                                                 EntryTable& table, EngineHost& host);
+                                                 EntryTable& table, EngineHost& host,
+                                                 const MendBudgets& budgets = {});
 
 // The same into the per-file folder of a private workspace, which must lie directly
 // below `temp` (the process's temporary folder). Empty when every step ran, else which
