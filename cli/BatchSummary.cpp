@@ -19,6 +19,19 @@ const char* FormulaName(FormulaSource source) {
     return "default";
 }
 
+// The proof of an own formula as the JSON gives it: a string, or null for none.
+std::string ProofJson(FormulaProof proof) {
+    switch (proof) {
+        case FormulaProof::kCrc:
+            return "\"crc\"";
+        case FormulaProof::kStream:
+            return "\"stream\"";
+        case FormulaProof::kNone:
+            break;
+    }
+    return "null";
+}
+
 std::string Count(int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -108,10 +121,11 @@ std::string BatchSummary::Json() const {
         json += std::string(", \"stopped\": ") + flag(file.stopped);
         if (file.extract) {
             json += std::string(", \"formula\": \"") + FormulaName(file.extract->formula) + "\"";
+            json += ", \"proof\": " + ProofJson(file.extract->proof);
             json += ", \"salvaged\": " + std::to_string(file.extract->salvaged);
             json += ", \"left_out\": " + std::to_string(file.extract->leftOut);
         } else {
-            json += ", \"formula\": null, \"salvaged\": null, \"left_out\": null";
+            json += ", \"formula\": null, \"proof\": null, \"salvaged\": null, \"left_out\": null";
         }
         json += "}";
     }

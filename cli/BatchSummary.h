@@ -35,9 +35,9 @@ class BatchSummary {
     std::string Line() const;
 
     // The whole run as one JSON object: program, version, files (input, output,
-    // repaired, saved, stopped, formula "own" / "partial" / "default", salvaged,
-    // left_out; null where a file got no such result) and totals. Ends with a line
-    // break.
+    // repaired, saved, stopped, formula "own" / "partial" / "default", proof "crc" /
+    // "stream" for an own formula (null otherwise), salvaged, left_out; null where a
+    // file got no such result) and totals. Ends with a line break.
     std::string Json() const;
 
     // text as a JSON string with its quotes. Control characters are escaped; bytes

@@ -110,8 +110,10 @@ void ConsoleView::WriteLogLine(const std::string& text, ColorRef colour) {
         if (eol) {
             line.pop_back();
         }
-        line =
-            (colour == kLogGreen ? "\033[32m" : "\033[31m") + line + "\033[0m" + (eol ? "\n" : "");
+        line = (colour == kLogGreen   ? "\033[32m"
+                : colour == kLogAmber ? "\033[33m"
+                                      : "\033[31m") +
+               line + "\033[0m" + (eol ? "\n" : "");
     }
     Write(log_, line);
     DrawProgress();

@@ -16,6 +16,8 @@ constexpr ColorRef RgbColor(unsigned r, unsigned g, unsigned b) {
 inline constexpr ColorRef kLogBlack = RgbColor(0, 0, 0);
 inline constexpr ColorRef kLogGreen = RgbColor(0, 153, 0);
 inline constexpr ColorRef kLogRed = RgbColor(255, 0, 0);
+// A loss that is not a failure: the file is repaired, but without what it held.
+inline constexpr ColorRef kLogAmber = RgbColor(204, 102, 0);
 
 // Message box styles and answers, with the values every notice of the program uses.
 inline constexpr unsigned kMbOk = 0x00;

@@ -72,6 +72,12 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
             if (!formula) {
                 outcome = mender.Mend(output, table[i].entry, outcome);
             }
+            if (formula && outcome == MemberOutcome::kWritten && !table[i].entry.crcKnown) {
+                // Nothing proves it yet: the salvage judges it as it judges a broken one.
+                std::error_code ignored;
+                std::filesystem::remove(output, ignored);
+                outcome = MemberOutcome::kCrcMismatch;
+            }
             if (outcome == MemberOutcome::kWritten) {
                 ++summary.salvaged;
                 --summary.leftOut;
@@ -87,8 +93,8 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         host.SetFilePosition(position(i));
     }
     // Only when no whole formula body came through is a broken one rebuilt, once. A
-    // body mended back to its CRC is the package's own; a rebuilt part counts only when
-    // it is kept (a body shorter than the default is replaced by it).
+    // body proven whole is the package's own; a rebuilt part counts only when it is
+    // kept (a body shorter than the default is replaced by it).
     SalvagedFormula rebuilt = SalvagedFormula::kNothing;
     if (!formulaWhole && brokenFormula != nullptr) {
         rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped,
@@ -101,6 +107,9 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
         }
         summary.formula =
             rebuilt == SalvagedFormula::kPartial ? FormulaSource::kPartial : FormulaSource::kOwn;
+        summary.proof = rebuilt == SalvagedFormula::kPartial       ? FormulaProof::kNone
+                        : rebuilt == SalvagedFormula::kWholeStream ? FormulaProof::kStream
+                                                                   : FormulaProof::kCrc;
     }
     EnsureContentXml(folder);
     EnsureMimetype(folder);
@@ -110,6 +119,16 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                                " content.xml is damaged; the formula is recovered up to the "
                                "damage....\r\n",
                            kLogBlack);
+    } else if (summary.proof == FormulaProof::kStream) {
+        host.AppendLogLine(package.string() +
+                               " content.xml has no checksum left; the formula is kept whole, "
+                               "proven only by its own stream....\r\n",
+                           kLogBlack);
+    } else if (summary.formula == FormulaSource::kDefault) {
+        host.AppendLogLine(package.string() +
+                               " content.xml could not be recovered; the document gets an empty "
+                               "formula....\r\n",
+                           kLogAmber);
     }
     host.SetFilePosition(position(count));
     return summary;

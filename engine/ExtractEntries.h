@@ -20,11 +20,20 @@ enum class FormulaSource {
     kDefault,  // the built-in empty formula document
 };
 
+// What shows that an own formula body is the original.
+enum class FormulaProof {
+    kNone,    // not the package's own (a rebuilt part or the default)
+    kCrc,     // it passes the CRC-32 the package recorded
+    kStream,  // no CRC-32 was left: its stream ran to its own end and it is a whole
+              // formula document
+};
+
 // What ExtractEntries made of one package, for callers that report on a whole batch.
 struct ExtractSummary {
     int salvaged = 0;  // rows of the table that were written into the folder
     int leftOut = 0;   // rows that left no file
     FormulaSource formula = FormulaSource::kDefault;
+    FormulaProof proof = FormulaProof::kNone;
 };
 
 // Extracts every row of table from the package at package into folder (the per-file
@@ -35,19 +44,26 @@ struct ExtractSummary {
 // a red log line: package + " " + entry name + " could not be written: not enough
 // free space....". Any other member that office suites parse and that was left out as
 // damaged is mended when its CRC-32 proves the original (MemberMender, within
-// mendBudgets; it gives up when jobRunning, when given, drops to 0) and
-// then counts as written. When no content.xml member could be extracted whole, the last one
-// whose stream breaks, is cut off or fails its CRC is rebuilt from the part before
-// the damage (SalvageFormula, within mendBudgets.formula), once; it gives up when
-// jobRunning (when given) drops to 0. A body that passes its CRC once one or two flipped bits are
-// put back is the package's own formula (kOwn, no log line); a rebuilt part that is kept counts as
-// salvaged and kPartial, one replaced by the default counts as neither. Then makes sure folder
-// holds a usable content.xml (EnsureContentXml), a mimetype (EnsureMimetype) and a usable
-// META-INF/manifest.xml (EnsureManifest); when the formula body kept is a rebuilt one, writes the
-// black line package + " content.xml is damaged; the formula is recovered up to the damage....".
-// Moves the per-file bar through host: reset estimate, range 0..n, positions 0, then i after row i,
-// then n. Never ends early; a member that cannot be salvaged simply leaves no file. Returns how
-// many rows were written and left out (folder entries count as neither), and where the folder's
+// mendBudgets; it gives up when jobRunning, when given, drops to 0) and then counts as
+// written. A content.xml extracted whole counts as the package's own only when its
+// CRC-32 was known; one without it is taken back and judged like a broken one. When no
+// content.xml member could be extracted whole, the last one whose stream breaks, is
+// cut off, fails its CRC or had no CRC-32 is rebuilt from what is proven of it
+// (SalvageFormula, within mendBudgets.formula), once; it gives up when jobRunning (when
+// given) drops to 0. A body proven whole is the package's own formula (kOwn, with the
+// proof that stood); a rebuilt part that is kept counts as salvaged and kPartial, one
+// replaced by the default counts as neither. Then makes sure folder holds a usable
+// content.xml (EnsureContentXml), a mimetype (EnsureMimetype) and a usable
+// META-INF/manifest.xml (EnsureManifest). Log lines by outcome: a rebuilt part, the
+// black line package + " content.xml is damaged; the formula is recovered up to the
+// damage...."; an own body proven only by its stream, the black line package + "
+// content.xml has no checksum left; the formula is kept whole, proven only by its own
+// stream....";
+// the default, the amber line package + " content.xml could not be recovered; the
+// document gets an empty formula....". Moves the per-file bar through host: reset
+// estimate, range 0..n, positions 0, then i after row i, then n. Never ends early; a
+// member that cannot be salvaged simply leaves no file. Returns how many rows were
+// written and left out (folder entries count as neither), and where the folder's
 // content.xml came from. Worker thread.
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,

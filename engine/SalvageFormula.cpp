@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/AtomicFile.h"
+#include "engine/ClosingRunFill.h"
 #include "engine/DeflateResume.h"
+#include "engine/FormulaCheck.h"
 #include "engine/FormulaPrefix.h"
 #include "engine/MemberBytes.h"
 #include "engine/MendDeflated.h"
 #include "engine/RawInflate.h"
+#include "engine/StoredFlips.h"
 
 namespace qff {
 
@@ -48,6 +51,43 @@ FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function
     return {SalvagedFormula::kPartial, std::move(*document)};
 }
 
+// A stored body: whole when it passes its CRC, as it is or once a flipped bit or two
+// in one byte are put back or its closing run is filled; cut by the end of the file,
+// what is there is the original's start; wiped from some point on, what lies before
+// that. Damage elsewhere, or a body without a CRC-32, leaves nothing known to be good.
+FormulaSalvage SalvageStored(std::string_view bytes, std::uint64_t claimed,
+                             std::optional<std::uint32_t> crc, bool withinFile,
+                             const std::function<bool()>& stopped) {
+    const bool whole = bytes.size() == claimed;
+    if (crc && whole) {
+        const auto actual = static_cast<std::uint32_t>(
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                  static_cast<uInt>(bytes.size())));
+        if (actual == *crc) {
+            return {SalvagedFormula::kExact, std::string(bytes)};
+        }
+        if (std::optional<std::string> repaired = RepairStoredByFlips(bytes, *crc)) {
+            if (IsWholeMathDocument(*repaired)) {
+                return {SalvagedFormula::kExact, std::move(*repaired)};
+            }
+        }
+    }
+    if (crc) {
+        if (std::optional<std::string> original = FillClosingRun(bytes, claimed, *crc)) {
+            return {SalvagedFormula::kExact, std::move(*original)};
+        }
+    }
+    if (!withinFile) {
+        return Rebuilt(bytes, true, stopped);
+    }
+    // Text holds no NUL and UTF-8 no 0xFF: such a run is where the body was wiped.
+    const std::size_t blank = FirstBlankRun(bytes, bytes.size());
+    if (blank == bytes.size()) {
+        return {};
+    }
+    return Rebuilt(bytes.substr(0, blank), false, stopped);
+}
+
 }  // namespace
 
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
@@ -60,38 +100,51 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
             return {SalvagedFormula::kExact, inflated.produced};
         }
     }
+    // Without any CRC-32, a stream that ends cleanly is the original only when it makes
+    // a whole formula document of the size recorded (when one is).
+    if (ended && !body.crc && !body.sizeDisagrees &&
+        (!body.size || *body.size == inflated.produced.size()) &&
+        IsWholeMathDocument(inflated.produced)) {
+        return {SalvagedFormula::kWholeStream, inflated.produced};
+    }
     // A stream that ran out where the file ends was cut: all it gave is the original's.
     const bool cut = body.endsAtEndOfFile &&
                      (stop == InflateStop::kInputEnded || stop == InflateStop::kInputStopped);
-    if (cut || stop == InflateStop::kOutputLimit || (ended && !body.crc && !body.sizeDisagrees)) {
+    if (cut) {
+        if (body.crc) {
+            if (std::optional<std::string> original =
+                    FillClosingRun(inflated.produced, body.size, *body.crc)) {
+                return {SalvagedFormula::kExact, std::move(*original)};
+            }
+        }
         return Rebuilt(inflated.produced, true, stopped);
     }
     if (stop == InflateStop::kNoInflater) {
         return {};
     }
-    // Damaged: it broke, failed its CRC, or ran out of its bytes inside the file.
+    // Damaged: it broke, failed its CRC, ran out of its bytes inside the file, made more
+    // than a formula can be, or ended cleanly with nothing to prove it.
     const std::size_t broke = static_cast<std::size_t>(
         std::min<std::uint64_t>(inflated.outcome.consumed, body.data.size()));
     if (std::optional<std::string> original =
             MendDamagedBody(body, inflated, stopped, budget, stats)) {
         return {SalvagedFormula::kExact, std::move(*original)};
     }
-    const std::size_t blank = FirstBlankRun(body.data, broke);
-    // Where the damage can start at the earliest: anywhere in a stream that failed its
-    // CRC without breaking, unless a wiped stretch shows where.
-    const std::size_t reached =
-        ended ? (blank == broke ? 0 : blank)
-              : std::min(broke > kDamageReach ? broke - kDamageReach : 0, blank);
-    if (ended) {
-        if (blank == broke) {
-            return {};
+    if (body.crc) {
+        if (std::optional<std::string> original =
+                FillClosingRun(inflated.produced, body.size, *body.crc)) {
+            return {SalvagedFormula::kExact, std::move(*original)};
         }
-        return Rebuilt(std::string_view(inflated.produced).substr(0, inflated.before[blank]), false,
-                       stopped);
     }
-    const std::string_view kept =
-        std::string_view(inflated.produced).substr(0, inflated.before[reached]);
-    return Rebuilt(kept, false, stopped);
+    // Only a wiped stretch shows where the damage begins: output made before it owes
+    // nothing to it. Anywhere else the damage may lie any distance before the point
+    // where inflating noticed it, so no part of the output is known to be good.
+    const std::size_t blank = FirstBlankRun(body.data, broke);
+    if (blank == broke) {
+        return {};
+    }
+    return Rebuilt(std::string_view(inflated.produced).substr(0, inflated.before[blank]), false,
+                   stopped);
 }
 
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
@@ -108,18 +161,7 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
         entry.crcKnown ? std::optional<std::uint32_t>(entry.crc32) : std::nullopt;
     FormulaSalvage salvage;
     if (!entry.cutShort && claimed != 0 && claimed == entry.uncompressedSize) {
-        // Stored: whole when it passes its CRC; cut by the end of the file, what is
-        // there is the original's start; when it fails inside the file, the damage may
-        // be anywhere.
-        const bool passes =
-            crc && bytes.size() == claimed &&
-            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                  static_cast<uInt>(bytes.size())) == *crc;
-        if (passes) {
-            salvage = {SalvagedFormula::kExact, bytes};
-        } else if (!read->withinFile || !crc) {
-            salvage = Rebuilt(bytes, true, stopped);
-        }
+        salvage = SalvageStored(bytes, claimed, crc, read->withinFile, stopped);
     } else {
         salvage = SalvageDeflatedFormula(DeflatedBodyOf(entry, *read), stopped, budget);
     }

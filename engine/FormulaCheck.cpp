@@ -1,0 +1,142 @@
+#include "engine/FormulaCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/FormulaPrefix.h"
+#include "engine/XmlText.h"
+
+namespace qff {
+
+namespace {
+
+constexpr std::string_view kMathMlNamespace = "http://www.w3.org/1998/Math/MathML";
+
+bool IsMathMlElement(std::string_view local) {
+    static constexpr std::array<std::string_view, 44> kNames = {
+        "math",        "semantics", "annotation",  "annotation-xml",
+        "mrow",        "mi",        "mn",          "mo",
+        "mtext",       "ms",        "mspace",      "mglyph",
+        "mfrac",       "msqrt",     "mroot",       "mstyle",
+        "merror",      "mpadded",   "mphantom",    "mfenced",
+        "menclose",    "msub",      "msup",        "msubsup",
+        "munder",      "mover",     "munderover",  "mmultiscripts",
+        "mprescripts", "none",      "mtable",      "mtr",
+        "mlabeledtr",  "mtd",       "maligngroup", "malignmark",
+        "maction",     "mstack",    "mlongdiv",    "msgroup",
+        "msrow",       "mscarries", "mscarry",     "msline"};
+    return std::find(kNames.begin(), kNames.end(), local) != kNames.end();
+}
+
+// The value of the namespace declaration for prefix (the default one when prefix is
+// empty) among the attributes of the start tag text[at, end); nothing when the tag
+// declares none.
+std::optional<std::string_view> DeclaredNamespace(std::string_view tag, std::string_view prefix) {
+    const std::string wanted =
+        prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    std::size_t at = 0;
+    while (true) {
+        at = xml::SkipSpace(tag, at);
+        if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') {
+            return std::nullopt;
+        }
+        const std::string_view name = xml::NameAt(tag, at);
+        if (name.empty()) {
+            return std::nullopt;
+        }
+        at = xml::SkipSpace(tag, at);
+        if (at >= tag.size() || tag[at] != '=') {
+            return std::nullopt;
+        }
+        at = xml::SkipSpace(tag, at + 1);
+        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) {
+            return std::nullopt;
+        }
+        const std::size_t close = tag.find(tag[at], at + 1);
+        if (close == std::string_view::npos) {
+            return std::nullopt;
+        }
+        if (name == wanted) {
+            return tag.substr(at + 1, close - at - 1);
+        }
+        at = close + 1;
+    }
+}
+
+// Whether every element of a well-formed document is a MathML one, in the namespace
+// its root declares, with a math root.
+bool AllMathMl(std::string_view text) {
+    bool rooted = false;
+    std::string_view prefix;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text, at);
+        std::string_view close;
+        if (!skipped.open.empty()) {
+            close = skipped.close;
+        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
+            close = "]]>";
+        } else if (text.compare(at, 2, "<!") == 0) {
+            close = ">";
+        }
+        if (!close.empty()) {
+            const std::size_t end = text.find(close, at + 1);
+            if (end == std::string_view::npos) {
+                return false;
+            }
+            at = end + close.size();
+            continue;
+        }
+        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
+        std::size_t nameAt = at + (closing ? 2 : 1);
+        const std::string_view name = xml::NameAt(text, nameAt);
+        const std::size_t end = text.find('>', nameAt);
+        if (name.empty() || end == std::string_view::npos) {
+            return false;
+        }
+        if (!closing) {
+            const std::string_view tag = text.substr(nameAt, end + 1 - nameAt);
+            if (!rooted) {
+                prefix = xml::PrefixOf(name);
+                if (xml::LocalOf(name) != "math" ||
+                    DeclaredNamespace(tag, prefix) != kMathMlNamespace) {
+                    return false;
+                }
+                rooted = true;
+            } else {
+                const std::optional<std::string_view> redeclared =
+                    DeclaredNamespace(tag, xml::PrefixOf(name));
+                if (redeclared && *redeclared != kMathMlNamespace) {
+                    return false;
+                }
+            }
+            if (xml::PrefixOf(name) != prefix || !IsMathMlElement(xml::LocalOf(name))) {
+                return false;
+            }
+        }
+        at = end + 1;
+    }
+    return rooted;
+}
+
+}  // namespace
+
+bool IsWholeMathDocument(std::string_view bytes) {
+    FormulaRebuildRules rules;
+    rules.keepAnnotation = true;
+    rules.deepest = SIZE_MAX;
+    const std::optional<std::string> rebuilt = RebuildFormulaPrefix(bytes, rules);
+    if (!rebuilt || rebuilt->size() > bytes.size() ||
+        bytes.compare(0, rebuilt->size(), *rebuilt) != 0) {
+        return false;
+    }
+    const std::string_view rest = bytes.substr(rebuilt->size());
+    if (!std::all_of(rest.begin(), rest.end(), [](char c) { return xml::IsSpace(c); })) {
+        return false;
+    }
+    return AllMathMl(bytes);
+}
+
+}  // namespace qff
