@@ -468,10 +468,11 @@ struct SummaryRow {
     const char* name;
     // The file's bytes; nothing for a file that does not exist.
     std::function<std::optional<std::string>()> bytes;
-    bool saved;           // repaired and saved
-    const char* formula;  // "own", "partial", "default", or nullptr when not repaired
-    int salvaged;         // members written (when repaired)
-    int leftOut;          // members left out (when repaired)
+    bool saved;                   // repaired and saved
+    const char* formula;          // "own", "partial", "default", or nullptr when not repaired
+    int salvaged;                 // members written (when repaired)
+    int leftOut;                  // members left out (when repaired)
+    const char* proof = nullptr;  // "crc" or "stream" for an own formula
 };
 
 // A formula document whose file ends inside content.xml's deflate stream, after many
@@ -504,10 +505,10 @@ std::string CutInsideTheFormula() {
 std::vector<SummaryRow> SummaryRows() {
     const std::string good = BuildPackage(FormulaMembers("good", true));
     return {
-        {"good.odf", [good] { return good; }, true, "own", 5, 0},
+        {"good.odf", [good] { return good; }, true, "own", 5, 0, "crc"},
         // Its central directory cut off: every member still found by its local header.
         {"damaged.odf", [] { return Damage(BuildPackage(FormulaMembers("d", false)), 0); }, true,
-         "own", 3, 0},
+         "own", 3, 0, "crc"},
         // No local header anywhere: repaired with the built-in formula and nothing else.
         {"junk.odf", [] { return std::optional<std::string>(std::string(4096, '\x5A')); }, true,
          "default", 0, 0},
@@ -570,13 +571,15 @@ TEST(FixSummary, LineAndJsonForEveryKindOfFile) {
         if (row.formula != nullptr) {
             expected +=
                 ", \"repaired\": true, \"saved\": " + std::string(row.saved ? "true" : "false") +
-                ", \"stopped\": false, \"formula\": \"" + row.formula +
-                "\", \"salvaged\": " + std::to_string(row.salvaged) +
+                ", \"stopped\": false, \"formula\": \"" + row.formula + "\", \"proof\": " +
+                (row.proof != nullptr ? "\"" + std::string(row.proof) + "\""
+                                      : std::string("null")) +
+                ", \"salvaged\": " + std::to_string(row.salvaged) +
                 ", \"left_out\": " + std::to_string(row.leftOut) + "}";
         } else {
             expected +=
                 ", \"repaired\": false, \"saved\": false, \"stopped\": false, \"formula\": null, "
-                "\"salvaged\": null, \"left_out\": null}";
+                "\"proof\": null, \"salvaged\": null, \"left_out\": null}";
         }
         EXPECT_EQ(object.substr(0, object.find_last_of('}') + 1), expected);
         EXPECT_EQ(fs::exists(output), row.saved);

@@ -64,6 +64,22 @@ class RepairRoad : public ::testing::Test {
         }
         return false;
     }
+    bool LoggedStreamProof() const {
+        return std::any_of(host.lines.begin(), host.lines.end(), [this](const auto& line) {
+            return line.text == package.string() +
+                                    " content.xml has no checksum left; the formula is kept "
+                                    "whole, proven only by its own stream....\r\n" &&
+                   line.colour == kLogBlack;
+        });
+    }
+    bool LoggedDefault() const {
+        return std::any_of(host.lines.begin(), host.lines.end(), [this](const auto& line) {
+            return line.text == package.string() +
+                                    " content.xml could not be recovered; the document gets an "
+                                    "empty formula....\r\n" &&
+                   line.colour == kLogAmber;
+        });
+    }
 
     TempDir dir;
     std::filesystem::path package = dir / "a.odf";
@@ -79,6 +95,7 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
         const char* label;
         std::function<void(Member&)> lie;
         bool descriptorAfter;  // a "PK\7\8" descriptor with the true values follows
+        FormulaProof proof = FormulaProof::kCrc;
     };
     const Case cases[] = {
         {"compressed size 0, real size (bsdtar)",
@@ -105,7 +122,7 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
              m.compressedSize = 0;
              m.uncompressedSize = 0;
          },
-         false},
+         false, FormulaProof::kStream},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -124,6 +141,10 @@ TEST_F(RepairRoad, LyingSizesOfEveryWriterGiveTheFormulaBackUnchanged) {
         const ExtractSummary summary = Repair(zip.Data());
         EXPECT_EQ(Body(), kFormula);
         EXPECT_EQ(summary.formula, FormulaSource::kOwn);
+        // With the descriptor lost nothing holds its CRC-32: the stream that ends
+        // cleanly on a whole formula document is the only proof, and the log says so.
+        EXPECT_EQ(summary.proof, c.proof);
+        EXPECT_EQ(LoggedStreamProof(), c.proof == FormulaProof::kStream);
         EXPECT_EQ(ReadFile(folder / "styles.xml"), "<styles/>") << "the member after it";
         EXPECT_EQ(ReadFile(folder / "mimetype"), kFormulaMimetype);
         EXPECT_EQ(summary.salvaged, 3);
@@ -312,10 +333,12 @@ TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
             EXPECT_EQ(summary.formula, FormulaSource::kDefault) << body;
             EXPECT_EQ(body, DefaultContentXml());
             EXPECT_FALSE(LoggedPartial());
+            EXPECT_TRUE(LoggedDefault());
             continue;
         }
         ASSERT_EQ(summary.formula, FormulaSource::kPartial) << body;
         EXPECT_TRUE(LoggedPartial());
+        EXPECT_FALSE(LoggedDefault());
         // The surviving start comes back as it was, every token whole and in order.
         const std::size_t open = body.find("<mrow>");
         ASSERT_NE(open, std::string::npos) << body;
@@ -357,6 +380,7 @@ TEST_F(RepairRoad, BurstPastTheCodeTablesGivesTheOwnFormulaBack) {
             EXPECT_EQ(summary.formula, past ? FormulaSource::kOwn : FormulaSource::kDefault);
             EXPECT_EQ(summary.salvaged, past ? 3 : 2);
             EXPECT_FALSE(LoggedPartial());
+            EXPECT_EQ(LoggedDefault(), !past);
         }
     }
 }
@@ -383,6 +407,7 @@ TEST_F(RepairRoad, TooLittleOfTheFormulaLeftGivesTheDefaultAndNoLine) {
         EXPECT_EQ(summary.formula, FormulaSource::kDefault);
         EXPECT_EQ(Body().size(), 191u);
         EXPECT_FALSE(LoggedPartial());
+        EXPECT_TRUE(LoggedDefault());
     }
 }
 
@@ -707,7 +732,13 @@ TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
                 }
             }
         }
-        EXPECT_GT(real ? exact : partial, 0);
+        // A flipped bit leaves no trace of where it lies: without the search, nothing
+        // of the output is known to precede it.
+        if (real) {
+            EXPECT_GT(exact, 0);
+        } else {
+            EXPECT_EQ(partial, 0);
+        }
         std::cout << name << ": " << flips << " flips, " << exact << " exact, " << partial
                   << " partial\n";
     }
@@ -742,6 +773,7 @@ TEST_F(RepairRoad, AFlippedBitPutBackIsTheOwnFormulaAndARebuiltBodyTooShortIsThe
     EXPECT_EQ(summary.salvaged, 0);
     EXPECT_EQ(summary.leftOut, 1);
     EXPECT_FALSE(LoggedPartial());
+    EXPECT_TRUE(LoggedDefault());
 }
 
 }  // namespace
