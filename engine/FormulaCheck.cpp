@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/FormulaPrefix.h"
 #include "engine/XmlText.h"
@@ -66,11 +67,57 @@ std::optional<std::string_view> DeclaredNamespace(std::string_view tag, std::str
     }
 }
 
+// Letters and digits of ASCII only: an identifier the StarMath source spells the same.
+bool IsPlainName(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Whether the attributes of a start tag whose values MathML lists take one of them.
+bool KnownValues(std::string_view tag) {
+    static constexpr std::array<std::string_view, 3> kTruth = {"true", "false", ""};
+    struct Listed {
+        std::string_view name;
+        std::array<std::string_view, 3> values;
+    };
+    static constexpr std::array<Listed, 7> kListed = {{
+        {"stretchy", kTruth},
+        {"fence", kTruth},
+        {"separator", kTruth},
+        {"largeop", kTruth},
+        {"movablelimits", kTruth},
+        {"display", {"block", "inline", ""}},
+        {"form", {"prefix", "infix", "postfix"}},
+    }};
+    for (const Listed& listed : kListed) {
+        for (const std::string_view quote : {std::string_view("\""), std::string_view("'")}) {
+            const std::string opening = " " + std::string(listed.name) + "=" + std::string(quote);
+            const std::size_t at = tag.find(opening);
+            if (at == std::string_view::npos) {
+                continue;
+            }
+            const std::size_t from = at + opening.size();
+            const std::size_t to = tag.find(quote, from);
+            const std::string_view value = tag.substr(from, to - from);
+            if (value.empty() || std::find(listed.values.begin(), listed.values.end(), value) ==
+                                     listed.values.end()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Whether every element of a well-formed document is a MathML one, in the namespace
-// its root declares, with a math root.
+// its root declares, with a math root, whose listed attributes take listed values; and
+// whether every number, text and plain identifier the MathML shows stands, in the
+// same order, in its StarMath annotation when it has one.
 bool AllMathMl(std::string_view text) {
     bool rooted = false;
     std::string_view prefix;
+    std::vector<std::string_view> shown;
+    std::optional<std::string_view> source;
     for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
         const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text, at);
         std::string_view close;
@@ -112,13 +159,36 @@ bool AllMathMl(std::string_view text) {
                     return false;
                 }
             }
-            if (xml::PrefixOf(name) != prefix || !IsMathMlElement(xml::LocalOf(name))) {
+            if (xml::PrefixOf(name) != prefix || !IsMathMlElement(xml::LocalOf(name)) ||
+                !KnownValues(tag)) {
                 return false;
+            }
+            const std::size_t textEnd = text.find('<', end + 1);
+            const std::string_view inside = text.substr(end + 1, textEnd - end - 1);
+            const std::string_view local = xml::LocalOf(name);
+            if (local == "mn" || local == "mtext" || (local == "mi" && IsPlainName(inside))) {
+                shown.push_back(inside);
+            } else if (xml::LocalOf(name) == "annotation" && !source &&
+                       tag.find("StarMath") != std::string_view::npos) {
+                source = inside;
             }
         }
         at = end + 1;
     }
-    return rooted;
+    if (!rooted) {
+        return false;
+    }
+    if (source) {
+        std::size_t from = 0;
+        for (const std::string_view number : shown) {
+            const std::size_t found = source->find(number, from);
+            if (found == std::string_view::npos) {
+                return false;
+            }
+            from = found + number.size();
+        }
+    }
+    return true;
 }
 
 }  // namespace

@@ -56,24 +56,26 @@ FormulaSalvage Rebuilt(std::string_view bytes, bool checked, const std::function
 // what is there is the original's start; wiped from some point on, what lies before
 // that. Damage elsewhere, or a body without a CRC-32, leaves nothing known to be good.
 FormulaSalvage SalvageStored(std::string_view bytes, std::uint64_t claimed,
-                             std::optional<std::uint32_t> crc, bool withinFile,
+                             const RecoveredEntry& entry, bool withinFile,
                              const std::function<bool()>& stopped) {
     const bool whole = bytes.size() == claimed;
-    if (crc && whole) {
+    const bool known = entry.crcKnown;
+    const std::uint32_t crc = entry.crc32;
+    if (known && whole) {
         const auto actual = static_cast<std::uint32_t>(
             crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
                   static_cast<uInt>(bytes.size())));
-        if (actual == *crc) {
+        if (actual == crc) {
             return {SalvagedFormula::kExact, std::string(bytes)};
         }
-        if (std::optional<std::string> repaired = RepairStoredByFlips(bytes, *crc)) {
+        if (std::optional<std::string> repaired = RepairStoredByFlips(bytes, crc)) {
             if (IsWholeMathDocument(*repaired)) {
                 return {SalvagedFormula::kExact, std::move(*repaired)};
             }
         }
     }
-    if (crc) {
-        if (std::optional<std::string> original = FillClosingRun(bytes, claimed, *crc)) {
+    if (known) {
+        if (std::optional<std::string> original = FillClosingRun(bytes, claimed, crc)) {
             return {SalvagedFormula::kExact, std::move(*original)};
         }
     }
@@ -157,11 +159,9 @@ SalvagedFormula SalvageFormula(const std::filesystem::path& package,
     }
     const std::string& bytes = read->bytes;
     const std::uint64_t claimed = entry.compressedSize;
-    const std::optional<std::uint32_t> crc =
-        entry.crcKnown ? std::optional<std::uint32_t>(entry.crc32) : std::nullopt;
     FormulaSalvage salvage;
     if (!entry.cutShort && claimed != 0 && claimed == entry.uncompressedSize) {
-        salvage = SalvageStored(bytes, claimed, crc, read->withinFile, stopped);
+        salvage = SalvageStored(bytes, claimed, entry, read->withinFile, stopped);
     } else {
         salvage = SalvageDeflatedFormula(DeflatedBodyOf(entry, *read), stopped, budget);
     }

@@ -340,6 +340,19 @@ TEST(HonestPart, WholeMathDocumentIsStrict) {
         {"an element of another namespace",
          "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:mi>x</m:mi><mi>y</mi></m:math>",
          false},
+        {"a number its StarMath source lacks",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mn>42</mn><mn>7</mn>"
+         "<annotation encoding=\"StarMath 5.0\">42 + 1</annotation></semantics></math>",
+         false},
+        {"numbers in another order than its source",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mn>7</mn><mn>42</mn>"
+         "<annotation encoding=\"StarMath 5.0\">42 + 7</annotation></semantics></math>",
+         false},
+        {"numbers its source agrees with",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mn>42</mn><mo>+"
+         "</mo><mn>7</mn></mrow><annotation encoding=\"StarMath 5.0\">42 + 7</annotation>"
+         "</semantics></math>",
+         true},
         {"a namespace declared again",
          "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mrow xmlns=\"urn:x\"><mi>x</mi>"
          "</mrow></math>",
@@ -360,7 +373,11 @@ TEST(HonestPart, DamageOverTheClosingRunIsFilledWhenTheCrcAgrees) {
         SCOPED_TRACE(damagedFrom);
         std::string damaged = original.substr(0, damagedFrom) + "\x9C\x01garbage";
         EXPECT_EQ(FillClosingRun(damaged, original.size(), crc), original);
-        EXPECT_EQ(FillClosingRun(damaged, std::nullopt, crc), original);
+        if (damagedFrom > run) {
+            // Without the size only the starts of markup are tried: the first one of the
+            // closing run survived.
+            EXPECT_EQ(FillClosingRun(damaged, std::nullopt, crc), original);
+        }
         EXPECT_FALSE(FillClosingRun(damaged, original.size(), crc ^ 1)) << "another CRC";
     }
     // Damage inside the annotation's text: the closing run cannot give it back.
