@@ -423,6 +423,114 @@ TEST_F(RepairRoad, WholeFormulaBodyWinsOverABrokenLaterOne) {
     EXPECT_FALSE(LoggedPartial());
 }
 
+// ---- What proves a formula the package's own.
+
+TEST_F(RepairRoad, OwnNeedsAProofAndAnUnprovenBodyIsNeverWrittenAsIt) {
+    const auto garble = [](Bytes& b, std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i) {
+            b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
+        }
+    };
+    struct Case {
+        const char* label;
+        std::function<Bytes()> package;
+        FormulaSource formula;
+        FormulaProof proof;
+    };
+    const Case cases[] = {
+        {"stored, one flipped bit, CRC in the header",
+         [] {
+             ZipBuilder zip;
+             zip.Add(TextMember("content.xml", kFormula, false));
+             zip.Data()[zip.DataOffset(0) + 150] ^= 0x08;
+             zip.Add(TextMember("styles.xml", "<styles/>"));
+             return zip.Data();
+         },
+         FormulaSource::kOwn, FormulaProof::kCrc},
+        {"stored, its last 12 bytes garbled, CRC in the header",
+         [garble] {
+             ZipBuilder zip;
+             zip.Add(TextMember("content.xml", kFormula, false));
+             garble(zip.Data(), zip.DataOffset(0) + kFormula.size() - 12, 12);
+             zip.Add(TextMember("styles.xml", "<styles/>"));
+             return zip.Data();
+         },
+         FormulaSource::kOwn, FormulaProof::kCrc},
+        {"stored, no CRC anywhere",
+         [] {
+             ZipBuilder zip;
+             Member content = TextMember("content.xml", kFormula, false);
+             content.crc = 0;
+             content.flags = 0x0008;
+             zip.Add(content);
+             zip.Add(TextMember("styles.xml", "<styles/>"));
+             return zip.Data();
+         },
+         FormulaSource::kDefault, FormulaProof::kNone},
+        {"deflated, no CRC, a whole stream that is no formula document",
+         [] {
+             ZipBuilder zip;
+             Member content =
+                 TextMember("content.xml",
+                            "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi>"
+                            "<blink>" +
+                                std::string(300, 'b') + "</blink></math>");
+             content.flags = 0x0008;
+             content.crc = 0;
+             content.compressedSize = 0;
+             content.uncompressedSize = 0;
+             zip.Add(content);
+             zip.Add(TextMember("styles.xml", "<styles/>"));
+             return zip.Data();
+         },
+         FormulaSource::kDefault, FormulaProof::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ExtractSummary summary = Repair(c.package());
+        EXPECT_EQ(summary.formula, c.formula);
+        EXPECT_EQ(summary.proof, c.proof);
+        EXPECT_EQ(Body(), c.formula == FormulaSource::kOwn ? kFormula : DefaultContentXml());
+        EXPECT_EQ(LoggedDefault(), c.formula == FormulaSource::kDefault);
+        EXPECT_FALSE(LoggedStreamProof());
+    }
+}
+
+TEST_F(RepairRoad, BurstOverTheStreamEndAndItsDescriptorNeverGivesAnUnprovenOwnFormula) {
+    // As the office suite writes it: bit 3, the CRC only in the descriptor, settings.xml
+    // after. A burst over the stream's end takes the descriptor with it.
+    std::vector<std::filesystem::path> bodies;
+    for (const std::size_t length : {4, 16, 40}) {
+        for (const std::size_t before : {1, 3, 8}) {
+            SCOPED_TRACE(std::to_string(length) + " bytes from " + std::to_string(before) +
+                         " before the end");
+            ZipBuilder zip;
+            zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+            Member content = TextMember("content.xml", LongFormula());
+            content.descriptor = true;
+            zip.Add(content);
+            zip.Add(
+                TextMember("settings.xml", "<settings>" + std::string(800, 's') + "</settings>"));
+            zip.Finish();
+            const std::size_t end = zip.DataOffset(1) + ZipBuilder::StoredBytes(content).size();
+            for (std::size_t i = end - before; i < end - before + length; ++i) {
+                zip.Data()[i] = static_cast<unsigned char>(zip.Data()[i] ^ (0x35 + i * 11));
+            }
+            const ExtractSummary summary = Repair(zip.Data());
+            if (summary.formula == FormulaSource::kOwn) {
+                EXPECT_EQ(Body(), LongFormula()) << "own means the original";
+            } else {
+                EXPECT_EQ(summary.proof, FormulaProof::kNone);
+            }
+            EXPECT_EQ(LoggedDefault(), summary.formula == FormulaSource::kDefault);
+            bodies.push_back(dir / ("body" + std::to_string(bodies.size()) + ".xml"));
+            WriteFile(bodies.back(), Body());
+        }
+    }
+    std::string why;
+    EXPECT_TRUE(WellFormed(bodies, &why)) << why;
+}
+
 // Serves a byte vector whole.
 class WholeSource : public ByteSource {
   public:

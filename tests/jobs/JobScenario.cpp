@@ -21,13 +21,19 @@ const std::string kUnderscores =
 
 }  // namespace
 
-std::vector<LogLine> RepairedLines(const std::string& p) {
-    return {{p + " file is open....\r\n", kBlack},
-            {p + " file is extracted....\r\n", kBlack},
-            {p + " file is closed....\r\n", kBlack},
-            {p + " preview of file is available....\r\n", kBlack},
-            {p + "  Repaired....\r\n", kGreen},
-            {kStars, kBlack}};
+std::vector<LogLine> RepairedLines(const std::string& p, bool emptyFormula) {
+    std::vector<LogLine> lines = {{p + " file is open....\r\n", kBlack},
+                                  {p + " file is extracted....\r\n", kBlack},
+                                  {p + " file is closed....\r\n", kBlack}};
+    if (emptyFormula) {
+        lines.push_back({p + " content.xml could not be recovered; the document gets an empty "
+                             "formula....\r\n",
+                         kLogAmber});
+    }
+    lines.push_back({p + " preview of file is available....\r\n", kBlack});
+    lines.push_back({p + "  Repaired....\r\n", kGreen});
+    lines.push_back({kStars, kBlack});
+    return lines;
 }
 
 std::vector<LogLine> ExtractionFailedLines(const std::string& p) {

@@ -24,7 +24,9 @@ enum class FileKind {
 };
 
 // The expected log blocks, written out as the user reads them.
-std::vector<LogLine> RepairedLines(const std::string& path);
+// emptyFormula: the package's formula could not be recovered and the built-in one
+// stands, which the log says in amber.
+std::vector<LogLine> RepairedLines(const std::string& path, bool emptyFormula = false);
 std::vector<LogLine> ExtractionFailedLines(const std::string& path);
 std::vector<LogLine> RepairStoppedLines(const std::string& path);
 std::vector<LogLine> RepairEndLines();

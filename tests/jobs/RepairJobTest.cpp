@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Icon = JobView::RowIcon;
 
-enum class Outcome { Repaired, Failed, Stopped };
+// RepairedEmpty: repaired, but with the built-in empty formula.
+enum class Outcome { Repaired, RepairedEmpty, Failed, Stopped };
 
 struct RepairCase {
     const char* name;
@@ -58,7 +59,8 @@ TEST_P(RepairScenario, LogMarksIconsFoldersAndProgress) {
         const fs::path folder = s.root() / ("f" + std::to_string(i) + ".odf" + std::to_string(i));
         switch (c.outcomes[i]) {
             case Outcome::Repaired:
-                Append(expected, RepairedLines(paths[i]));
+            case Outcome::RepairedEmpty:
+                Append(expected, RepairedLines(paths[i], c.outcomes[i] == Outcome::RepairedEmpty));
                 marks.push_back(1);
                 icons.push_back(Icon::Repaired);
                 EXPECT_EQ(s.view.rows[i].folder, folder) << i;
@@ -94,6 +96,7 @@ TEST_P(RepairScenario, LogMarksIconsFoldersAndProgress) {
 }
 
 const Outcome R = Outcome::Repaired;
+const Outcome E = Outcome::RepairedEmpty;
 const Outcome F = Outcome::Failed;
 const Outcome S = Outcome::Stopped;
 const FileKind G = FileKind::Good;
@@ -103,13 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepairCase{
             "MiddleOfThreeLocked", {G, FileKind::Locked, G}, -1, {R, F, R}, {0, 0, 1, 2, 3, 3}},
-        RepairCase{"StopDuringFirstScan", {G, G, G}, 0, {R, S, S}, {0, 0, 1, 3}},
-        RepairCase{"StopDuringLastFileLeavesNoTrace", {G, G, G}, 2, {R, R, R}, {0, 0, 1, 2, 3, 3}},
+        // The file in hand when Stop comes finishes its scan, but its formula is not
+        // searched for any more: it gets the built-in one, and the log says so.
+        RepairCase{"StopDuringFirstScan", {G, G, G}, 0, {E, S, S}, {0, 0, 1, 3}},
+        RepairCase{"StopDuringLastFileLeavesNoTrace", {G, G, G}, 2, {R, R, E}, {0, 0, 1, 2, 3, 3}},
         RepairCase{"EmptyList", {}, -1, {}, {0, 0, 0}},
         RepairCase{"MissingEmptyJunkAndFolderAmongGood",
                    {FileKind::Missing, G, FileKind::Empty, FileKind::Junk, FileKind::Folder, G},
                    -1,
-                   {F, R, R, R, F, R},
+                   {F, R, E, E, F, R},
                    {0, 0, 1, 2, 3, 4, 5, 6, 6}}),
     [](const auto& test) { return std::string(test.param.name); });
 
