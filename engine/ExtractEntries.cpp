@@ -67,12 +67,17 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
             --summary.leftOut;
         } else if (!output.empty() && NoLinksBelow(folder, output.parent_path())) {
             // A folder that something else made into a link is never written through.
-            MemberOutcome outcome = ExtractMember(package, output, table[i].entry);
             const bool formula = output == formulaPath;
+            // A formula body proven whole is never replaced by a later one that nothing
+            // proves: that one is judged (and left out) without being written.
+            const bool unproven = formula && !table[i].entry.crcKnown;
+            MemberOutcome outcome = unproven && formulaWhole
+                                        ? MemberOutcome::kCrcMismatch
+                                        : ExtractMember(package, output, table[i].entry);
             if (!formula) {
                 outcome = mender.Mend(output, table[i].entry, outcome);
             }
-            if (formula && outcome == MemberOutcome::kWritten && !table[i].entry.crcKnown) {
+            if (unproven && outcome == MemberOutcome::kWritten) {
                 // Nothing proves it yet: the salvage judges it as it judges a broken one.
                 std::error_code ignored;
                 std::filesystem::remove(output, ignored);

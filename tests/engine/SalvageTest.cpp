@@ -421,6 +421,21 @@ TEST_F(RepairRoad, WholeFormulaBodyWinsOverABrokenLaterOne) {
     EXPECT_EQ(Body(), kFormula);
     EXPECT_EQ(summary.formula, FormulaSource::kOwn);
     EXPECT_FALSE(LoggedPartial());
+
+    // A later body that nothing proves (another document's, carried in without its
+    // descriptor) does not replace the proven one.
+    ZipBuilder two;
+    two.Add(TextMember("content.xml", kFormula));
+    Member other = TextMember("content.xml", LongFormula());
+    other.flags = 0x0008;
+    other.crc = 0;
+    other.compressedSize = 0;
+    other.uncompressedSize = 0;
+    two.Add(other);
+    const ExtractSummary kept = Repair(two.Data());
+    EXPECT_EQ(Body(), kFormula);
+    EXPECT_EQ(kept.formula, FormulaSource::kOwn);
+    EXPECT_EQ(kept.proof, FormulaProof::kCrc);
 }
 
 // ---- What proves a formula the package's own.
