@@ -105,6 +105,9 @@ void ZipBuilder::U32(std::uint32_t v) {
 }
 
 Bytes ZipBuilder::StoredBytes(const Member& member) {
+    if (member.written) {
+        return *member.written;
+    }
     return member.deflate ? RawDeflate(member.data, member.level) : member.data;
 }
 
@@ -162,9 +165,15 @@ void ZipBuilder::Finish() {
         U16(w.member.deflate ? 8 : 0);
         U16(0x6000);
         U16(0x5A21);
-        U32(w.crc);
-        U32(w.csize);
-        U32(w.usize);
+        if (w.member.directoryTrue) {
+            U32(Crc32(w.member.data));
+            U32(static_cast<std::uint32_t>(StoredBytes(w.member).size()));
+            U32(static_cast<std::uint32_t>(w.member.data.size()));
+        } else {
+            U32(w.crc);
+            U32(w.csize);
+            U32(w.usize);
+        }
         U16(static_cast<std::uint32_t>(w.member.name.size()));
         U16(0);
         U16(0);

@@ -42,6 +42,12 @@ struct Member {
     // Bit 3 style: sizes and CRC 0 in the header, a "PK\7\8" descriptor after the data.
     bool descriptor = false;
     std::optional<std::uint16_t> nameLength;  // overrides the real length
+    // The data bytes as written, in place of those made from `data` (whose CRC and
+    // size the header still gets, unless set above).
+    std::optional<Bytes> written;
+    // The central directory records the real CRC and sizes whatever the header says,
+    // as writers that set flag bit 3 do.
+    bool directoryTrue = false;
 };
 
 // A member holding text, deflated unless told otherwise (false: stored); everything
