@@ -120,28 +120,6 @@ void AddContentAndStyles(ZipBuilder& zip, std::vector<Row>& rows) {
     zip.Finish();
 }
 
-// A deflate stream of one stored block holding payload; a block that is not the last
-// one is followed by an empty last block.
-Bytes StoredBlockStream(const Bytes& payload, bool last) {
-    const auto n = static_cast<std::uint16_t>(payload.size());
-    const auto complement = static_cast<std::uint16_t>(~n);
-    Bytes stream;
-    stream.reserve(payload.size() + 7);
-    stream.push_back(last ? 0x01 : 0x00);
-    for (const std::uint16_t v : {n, complement}) {
-        stream.push_back(static_cast<unsigned char>(v));
-        stream.push_back(static_cast<unsigned char>(v >> 8));
-    }
-    for (const unsigned char c : payload) {
-        stream.push_back(c);
-    }
-    if (!last) {
-        stream.push_back(0x03);
-        stream.push_back(0x00);
-    }
-    return stream;
-}
-
 // A member written with flag bit 3 and zero CRC and sizes, its descriptor left to
 // the case.
 Member Streamed(const std::string& name, const std::string& text) {

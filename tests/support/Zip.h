@@ -28,6 +28,11 @@ std::optional<std::string> RawInflate(const std::string& data, std::size_t size)
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length, Bytes& window);
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length);
 
+// A raw deflate stream of one stored block holding payload (at most 65,535 bytes); a
+// block that is not the last one is followed by an empty last block. Damage can make
+// such a block of a stream's end, swallowing whatever follows.
+Bytes StoredBlockStream(const Bytes& payload, bool last);
+
 // One local header and its data. Anything left unset is computed from the data.
 struct Member {
     std::string name;
