@@ -28,6 +28,7 @@ struct RecoveredEntry {
     bool sizeDisagrees = false;
     // The member's header lies inside the bytes that the measured stream of an earlier,
     // failing member ran over, and the scan proved the member by its CRC-32 there.
+    // Extraction says so in the log when it writes the member.
     bool foundInside = false;
 };
 
