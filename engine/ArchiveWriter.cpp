@@ -11,6 +11,7 @@
 #include "engine/AsciiText.h"
 #include "engine/FileServices.h"
 #include "engine/Latin1.h"
+#include "engine/Utf8.h"
 #include "engine/ZipFormat.h"
 
 namespace qff {
@@ -114,6 +115,30 @@ time_t CreationTime(int fd, const struct stat& info) {
     return info.st_mtime;
 }
 
+// The bytes a member name (UTF-8) is stored as, and whether they are UTF-8 for a reader
+// that must be told (flag bit 11). A name is stored in ISO-8859-1 where it can be; the
+// bytes of a name that was UTF-8 in the package it came from (the scan reads every name
+// byte as one ISO-8859-1 character) are UTF-8 again, and so is a name with characters
+// beyond ISO-8859-1. Plain ASCII needs no flag.
+std::string StoredName(const std::string& name, bool& utf8) {
+    bool lossless = true;
+    std::string stored = Utf8ToLatin1(name, &lossless);
+    if (!lossless && IsValidUtf8(name)) {
+        utf8 = true;
+        return name;
+    }
+    const bool ascii = std::all_of(stored.begin(), stored.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    utf8 = !ascii && IsValidUtf8(stored);
+    return stored;
+}
+
+// The member's name as text for the log.
+template <typename Member>
+std::string ShownName(const Member& member) {
+    return member.nameFlag != 0 ? member.name : Latin1ToUtf8(member.name);
+}
+
 }  // namespace
 
 ArchiveWriter::ArchiveWriter() : inBuffer_(kDeflateInput), outBuffer_(kPiece) {}
@@ -151,7 +176,8 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
     if (!created_) {
         return ZipResult::kBadArgument;
     }
-    std::string stored = Utf8ToLatin1(name);
+    bool utf8Name = false;
+    std::string stored = StoredName(name, utf8Name);
     if (const ZipResult refused = RefuseMember(stored); refused != ZipResult::kOk) {
         return refused;
     }
@@ -168,6 +194,7 @@ ZipResult ArchiveWriter::AddFile(const std::string& name, const std::filesystem:
         return Refuse(name + std::string(kMemberTooLarge));
     }
     MemberEntry member = DescribeMember(std::move(stored), in.Get(), info);
+    member.nameFlag = utf8Name ? zip::kFlagUtf8Name : 0;
     if (position_ > largest_) {
         return Refuse(std::string(kPackageTooLarge));
     }
@@ -234,8 +261,9 @@ ZipResult ArchiveWriter::WriteMember(int in, MemberEntry& member) {
     // The local header goes out with provisional values and is rewritten in place
     // once the data is written.
     const std::uint32_t size = member.sourceSize;
-    const std::vector<unsigned char> provisional = LocalHeader(
-        member, zip::kFlagSizesAfterData, 0, member.method == zip::kStored ? size : 0, size);
+    const std::vector<unsigned char> provisional =
+        LocalHeader(member, zip::kFlagSizesAfterData | member.nameFlag, 0,
+                    member.method == zip::kStored ? size : 0, size);
     if (!Append(provisional.data(), provisional.size())) {
         return ZipResult::kWriteFailed;
     }
@@ -247,7 +275,8 @@ ZipResult ArchiveWriter::WriteMember(int in, MemberEntry& member) {
     if (data != ZipResult::kOk) {
         return data;
     }
-    member.flags = member.method == zip::kDeflated ? zip::kFlagMaximumCompression : 0x0000;
+    member.flags =
+        (member.method == zip::kDeflated ? zip::kFlagMaximumCompression : 0x0000) | member.nameFlag;
     const std::vector<unsigned char> final = LocalHeader(
         member, member.flags, member.crc, member.compressedSize, member.uncompressedSize);
     if (!WriteAllAt(file_.Fd(), member.headerOffset, final.data(), final.size())) {
@@ -268,7 +297,7 @@ ZipResult ArchiveWriter::WriteStored(int in, MemberEntry& member) {
         crc = crc32(crc, inBuffer_.data(), static_cast<uInt>(got));
         total += got;
         if (total > largest_) {
-            return Refuse(Latin1ToUtf8(member.name) + std::string(kMemberTooLarge));
+            return Refuse(ShownName(member) + std::string(kMemberTooLarge));
         }
         if (position_ + got > largest_) {
             return Refuse(std::string(kPackageTooLarge));
@@ -303,7 +332,7 @@ ZipResult ArchiveWriter::WriteDeflated(int in, MemberEntry& member) {
             crc = crc32(crc, inBuffer_.data(), static_cast<uInt>(got));
             readTotal += got;
             if (readTotal > largest_) {
-                return Refuse(Latin1ToUtf8(member.name) + std::string(kMemberTooLarge));
+                return Refuse(ShownName(member) + std::string(kMemberTooLarge));
             }
             deflater_.next_in = inBuffer_.data();
             deflater_.avail_in = static_cast<uInt>(got);

@@ -42,8 +42,10 @@ class ArchiveWriter {
     ZipResult Create(const std::filesystem::path& destination);
 
     // Adds the file at source as member name (UTF-8; "\" or "/" separators). The name is
-    // written in ISO-8859-1, characters beyond it as "?"; names over 259 bytes are
-    // refused with kBadArgument. A write failure sets the sticky error, after which
+    // written in ISO-8859-1; a name with characters beyond it, and one whose ISO-8859-1
+    // bytes are themselves UTF-8 that is not ASCII (a UTF-8 name as the scan reads it),
+    // is written as UTF-8 with flag bit 11 set; names over 259 bytes are refused with
+    // kBadArgument. A write failure sets the sticky error, after which
     // every AddFile and Close fail. No ZIP64: a source of 4 GiB or more, a 65,536th
     // member, or data that would carry the archive to 4 GiB is refused with kTooLarge
     // (sticky too, with a sentence in Refusal()); the source's size is checked before
@@ -84,6 +86,7 @@ class ArchiveWriter {
         std::uint32_t sourceSize = 0;  // the source's size when it was opened
         std::uint32_t externalAttributes = 0;
         std::uint32_t headerOffset = 0;
+        std::uint16_t nameFlag = 0;  // bit 11 when the name bytes are UTF-8
     };
 
     // Appends bytes at the write position; a failure sets the sticky error.

@@ -26,6 +26,10 @@ struct RecoveredEntry {
     // but the local header recorded an uncompressed size, and the member's stream gives
     // another: it is not what was stored. Extraction treats it as failing its CRC.
     bool sizeDisagrees = false;
+    // The member's header lies inside the bytes that the measured stream of an earlier,
+    // failing member ran over, and the scan proved the member by its CRC-32 there.
+    // Extraction says so in the log when it writes the member.
+    bool foundInside = false;
 };
 
 // A row of the table: the entry name and its member. The name is UTF-8 text made from
@@ -38,7 +42,8 @@ struct EntryRow {
 };
 
 // The recovered entry table of one package: rows in the order their headers occur in
-// the file. Nothing is sorted, merged or de-duplicated.
+// the file. Nothing is sorted, merged or de-duplicated. A member whose sizes are both 0
+// has a row only when it is known to be empty (its CRC-32 is that of no bytes).
 using EntryTable = std::vector<EntryRow>;
 
 }  // namespace qff

@@ -87,6 +87,12 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                 ++summary.salvaged;
                 --summary.leftOut;
                 formulaWhole = formulaWhole || formula;
+                if (table[i].entry.foundInside) {
+                    host.AppendLogLine(package.string() + " " + table[i].name +
+                                           " lay inside the damaged data of the member before "
+                                           "it and is recovered whole....\r\n",
+                                       kLogBlack);
+                }
             } else if (outcome == MemberOutcome::kNoSpace) {
                 host.AppendLogLine(package.string() + " " + table[i].name +
                                        " could not be written: not enough free space....\r\n",

@@ -211,6 +211,15 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
     }
     const std::uint32_t csize = entry.compressedSize;
     const std::uint32_t usize = entry.uncompressedSize;
+    if (csize == 0 && usize == 0) {
+        // A member of no bytes (the scan gives such a row only when its CRC says so):
+        // an empty file, as the package holds it.
+        AtomicFile empty;
+        if (!empty.Open(output)) {
+            return MemberOutcome::kOutputFailed;
+        }
+        return empty.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
+    }
     const bool copied = csize != 0 && csize == usize;
     if (!copied && usize > csize * kMaxInflateRatio) {
         return MemberOutcome::kImpossibleSize;

@@ -39,6 +39,9 @@ enum class MemberOutcome {
 // of space. Memory use is fixed whatever the size fields say. The caller makes sure no
 // folder on the way to output is a link. Returns kWritten, or why the member was left
 // out. Worker thread.
+//
+// A member whose sizes are both 0 (the scan gives such a row only to an empty member)
+// becomes an empty file.
 MemberOutcome ExtractMember(const std::filesystem::path& package,
                             const std::filesystem::path& output, const RecoveredEntry& entry);
 

@@ -19,8 +19,9 @@ inline constexpr std::size_t kScanBufferSize = std::size_t{1} << 20;
 // Opens the file at path for reading with exclusive access (a folder, a missing
 // file, a file without permission or one that another program holds locked cannot be
 // opened) and walks its raw bytes for ZIP local file headers, appending one row to
-// table (already empty) for every header whose sizes are not both zero and whose name
-// is not empty. Positions examined: 0, then 4, 5, 6, ... and, after a header, from 3
+// table (already empty) for every header whose name is not empty and whose sizes are
+// not both zero, or are, for a member whose CRC-32 is that of no bytes (an empty
+// member). Positions examined: 0, then 4, 5, 6, ... and, after a header, from 3
 // bytes before the place where the scan resumes.
 //
 // Log lines go to host in black: path + " file is open....", and when the walk ends

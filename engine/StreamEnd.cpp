@@ -1,5 +1,7 @@
 #include "engine/StreamEnd.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -50,8 +52,12 @@ StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
         return take;
     };
     std::uint64_t produced = 0;
-    const auto output = [&](const unsigned char*, std::size_t count) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto output = [&](const unsigned char* data, std::size_t count) {
         produced += count;
+        if (count != 0) {
+            crc = crc32(crc, data, static_cast<uInt>(count));
+        }
         budget.output -= std::min<std::uint64_t>(budget.output, count);
         return produced <= kLargestMeasured && budget.output != 0;
     };
@@ -60,6 +66,7 @@ StreamEnd FindStreamEnd(ScanReader& reader, std::uint64_t offset,
     end.ended = outcome.stop == InflateStop::kEnded && outcome.produced <= kLargestMeasured;
     end.consumed = outcome.consumed;
     end.produced = outcome.produced;
+    end.crc = static_cast<std::uint32_t>(crc);
     return end;
 }
 

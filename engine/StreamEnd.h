@@ -12,6 +12,7 @@ struct StreamEnd {
     bool ended = false;          // the stream reached its own end
     std::uint64_t consumed = 0;  // bytes of input up to the end, or up to the break
     std::uint64_t produced = 0;  // bytes it inflates to, up to the same point
+    std::uint32_t crc = 0;       // CRC-32 of those bytes
 };
 
 // How much measuring one scan may still do, so that no package makes the scan slower

@@ -39,6 +39,11 @@ inline constexpr std::uint16_t kFlagMaximumCompression = 0x0002;
 
 // The extended-timestamp extra field.
 inline constexpr std::uint16_t kTimestampExtraId = 0x5455;
+// The ZIP64 extra field, and the size field value that sends a reader to it.
+inline constexpr std::uint16_t kZip64ExtraId = 0x0001;
+inline constexpr std::uint32_t kZip64Marker = 0xFFFFFFFF;
+// Bit 11: the name (and comment) bytes are UTF-8.
+inline constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 
 // Without ZIP64 the member count is a 16-bit field.
 inline constexpr std::size_t kMostMembers = 0xFFFF;
@@ -54,6 +59,10 @@ inline std::uint16_t Le16(const unsigned char* p) {
 inline std::uint32_t Le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline std::uint64_t Le64(const unsigned char* p) {
+    return Le32(p) | (std::uint64_t{Le32(p + 4)} << 32);
 }
 
 // Appends v as a little-endian field to a byte container (push_back of unsigned char).

@@ -11,6 +11,7 @@
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"
 #include "support/TestFiles.h"
+#include "support/Zip.h"
 
 namespace qff::test {
 namespace {
@@ -98,6 +99,81 @@ TEST(HostileInput, RandomDamageStaysInsideTheWorkspace) {
             std::filesystem::remove(mended);
         }
         std::filesystem::remove_all(dir / "ws");
+    }
+}
+
+// Text that deflates to a few hundred bytes.
+std::string Lines(const std::string& tag, int count, int seed) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "<" + tag + ">" + std::to_string((i * 7919 + seed) % 1009) + "</" + tag + ">\n";
+    }
+    return text;
+}
+
+// A 16-byte burst over every boundary of a package that a streaming writer left (flag
+// bit 3, descriptors, a central directory): the end of each stream, each descriptor,
+// each next local header, and the central directory. The repair ends, and every
+// member whose header and data the burst left alone comes back byte for byte.
+TEST(HostileInput, BurstsOverEveryBoundaryLoseNoIntactMember) {
+    std::vector<Member> members;
+    members.push_back(TextMember("mimetype", "application/vnd.oasis.opendocument.formula", false));
+    for (const auto& [name, seed] :
+         {std::pair<std::string, int>{"styles.xml", 1}, {"content.xml", 2}, {"settings.xml", 3}}) {
+        Member m = TextMember(name, Lines("mi", 120, seed));
+        m.descriptor = true;
+        m.directoryTrue = true;
+        members.push_back(m);
+    }
+    Member picture;
+    picture.name = "Thumbnails/thumbnail.png";
+    for (int i = 0; i < 600; ++i) {
+        picture.data.push_back(static_cast<unsigned char>((i * 61) ^ (i >> 4)));
+    }
+    picture.deflate = false;
+    members.push_back(picture);
+    ZipBuilder zip;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // header to end of data
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::size_t header = zip.Add(members[i]);
+        const std::size_t dataEnd = zip.DataOffset(i) + ZipBuilder::StoredBytes(members[i]).size();
+        spans.emplace_back(header, dataEnd);
+        boundaries.push_back(header);
+        boundaries.push_back(dataEnd);
+        boundaries.push_back(zip.Size());  // after the descriptor, if there is one
+    }
+    const std::size_t directory = zip.Size();
+    zip.Finish();
+    boundaries.push_back(directory);
+    boundaries.push_back((directory + zip.Size()) / 2);
+    const Bytes original = zip.Data();
+
+    TempDir dir;
+    std::mt19937 random(20261213);
+    for (const std::size_t boundary : boundaries) {
+        for (const std::size_t before : {std::size_t{0}, std::size_t{8}, std::size_t{16}}) {
+            const std::size_t from = boundary >= before ? boundary - before : 0;
+            const std::size_t to = std::min(from + 16, original.size());
+            SCOPED_TRACE("burst over " + std::to_string(from) + ".." + std::to_string(to));
+            Bytes damaged = original;
+            for (std::size_t at = from; at < to; ++at) {
+                damaged[at] = static_cast<unsigned char>(random());
+            }
+            const auto package = dir / "burst.odf";
+            const auto folder = dir / "ws" / "burst.odf0";
+            WriteFile(package, ToString(damaged));
+            RecordingHost host;
+            EntryTable table;
+            ASSERT_TRUE(ScanAndExtractInto(package, folder, table, host));
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (to <= spans[i].first || from >= spans[i].second) {
+                    EXPECT_EQ(ReadFile(folder / members[i].name), ToString(members[i].data))
+                        << members[i].name;
+                }
+            }
+            std::filesystem::remove_all(dir / "ws");
+        }
     }
 }
 

@@ -42,6 +42,7 @@ struct Row {
     bool crcKnown;
     bool cutShort = false;
     std::uint32_t crc = 0;  // the CRC-32 the row carries; 0 when it is not known
+    bool inside = false;    // found inside the bytes of a failing member before it
     bool operator==(const Row&) const = default;
 };
 
@@ -49,7 +50,7 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
     return out << "{" << r.name << ", " << r.csize << ", " << r.usize << ", @" << r.offset
                << ", crc " << (r.crcKnown ? "known" : "unknown")
                << (r.cutShort ? ", cut short" : "") << ", crc " << std::hex << r.crc << std::dec
-               << "}";
+               << (r.inside ? ", inside" : "") << "}";
 }
 
 std::vector<Row> Rows(const EntryTable& table) {
@@ -57,7 +58,7 @@ std::vector<Row> Rows(const EntryTable& table) {
     for (const EntryRow& row : table) {
         rows.push_back({row.name, row.entry.compressedSize, row.entry.uncompressedSize,
                         row.entry.dataOffset, row.entry.crcKnown, row.entry.cutShort,
-                        row.entry.crcKnown ? row.entry.crc32 : 0});
+                        row.entry.crcKnown ? row.entry.crc32 : 0, row.entry.foundInside});
     }
     return rows;
 }
@@ -117,6 +118,287 @@ void AddContentAndStyles(ZipBuilder& zip, std::vector<Row>& rows) {
     zip.Add(styles);
     rows.push_back(RowOf(zip, 2, styles));
     zip.Finish();
+}
+
+// A member written with flag bit 3 and zero CRC and sizes, its descriptor left to
+// the case.
+Member Streamed(const std::string& name, const std::string& text) {
+    Member m = TextMember(name, text);
+    m.flags = 0x0008;
+    m.crc = 0;
+    m.compressedSize = 0;
+    m.uncompressedSize = 0;
+    return m;
+}
+
+// The row a sound member gets, with the place of its header given (for members the
+// builder did not add itself).
+Row RowAt(const Member& m, std::uint64_t header, bool inside) {
+    std::string name = m.name;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return {name,
+            static_cast<std::uint32_t>(ZipBuilder::StoredBytes(m).size()),
+            static_cast<std::uint32_t>(m.data.size()),
+            header + 30 + m.name.size() + m.extra.size(),
+            true,
+            false,
+            Crc32(m.data),
+            inside};
+}
+
+// The offset of the n-th central directory record.
+std::size_t DirectoryRecord(const Bytes& bytes, std::size_t n) {
+    const std::string text = ToString(bytes);
+    std::size_t at = text.find("PK\1\2");
+    while (n-- > 0) {
+        at = text.find("PK\1\2", at + 1);
+    }
+    return at;
+}
+
+void PutLe32At(Bytes& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+    }
+}
+
+// Damage at the end of a member's stream and over the members after it, each case
+// with the rows the scan must make: a failing member whose measured stream runs over
+// a member that its own CRC proves is cut short before it, and that member is kept;
+// an intact member is never cut for a header in its own data.
+std::vector<ScanCase> RunOverCases() {
+    return {
+        {"BurstAtTheEndOfTheMemberBeforeContentKeepsContent",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // The burst turned the end of styles.xml's stream into a stored block that
+             // swallows content.xml whole and ends among bytes of nothing; the
+             // descriptor of styles.xml is gone.
+             ZipBuilder swallowed;
+             Member content = TextMember("content.xml", VariedText(60, 7));
+             content.descriptor = true;
+             swallowed.Add(content);
+             const std::string text = VariedText(40, 8);
+             Bytes payload = ToBytes(text);
+             payload.insert(payload.end(), 16, 0xE7);
+             const std::size_t inner = 5 + payload.size();
+             payload.insert(payload.end(), swallowed.Data().begin(), swallowed.Data().end());
+             Member styles = Streamed("styles.xml", text);
+             styles.written = StoredBlockStream(payload, false);
+             zip.Add(styles);
+             zip.Junk(7, 0x11);
+             Member settings = TextMember("settings.xml", VariedText(30, 9));
+             zip.Add(settings);
+             rows.push_back({"styles.xml", static_cast<std::uint32_t>(inner), 0, zip.DataOffset(0),
+                             false, true});
+             rows.push_back(RowAt(content, zip.DataOffset(0) + inner, true));
+             rows.push_back(RowOf(zip, 1, settings));
+         }},
+        {"FailingCrcAndARunOverMemberThatFailsToo",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // The header says the CRC; the swallowed member fails its own: nothing is
+             // proven inside, so the measured stream stands.
+             ZipBuilder swallowed;
+             Member content = TextMember("content.xml", VariedText(60, 7));
+             content.crc = 0x0BADC0DE;
+             swallowed.Add(content);
+             Bytes payload = ToBytes(VariedText(40, 8));
+             payload.insert(payload.end(), swallowed.Data().begin(), swallowed.Data().end());
+             Member styles = TextMember("styles.xml", VariedText(40, 8));
+             styles.compressedSize = 0;
+             styles.written = StoredBlockStream(payload, false);
+             zip.Add(styles);
+             zip.Junk(7, 0x11);
+             Member settings = TextMember("settings.xml", VariedText(30, 9));
+             zip.Add(settings);
+             Row row = RowOf(zip, 0, styles);
+             row.usize = static_cast<std::uint32_t>(payload.size());
+             rows.push_back(row);
+             rows.push_back(RowOf(zip, 1, settings));
+         }},
+        {"IntactMemberCarryingAPackageIsNotCut",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             // A package inside a member, its stream ending right where the next header
+             // starts: the headers inside are its data, though its descriptor is lost.
+             ZipBuilder carried;
+             carried.Add(TextMember("hidden.xml", VariedText(20, 3)));
+             Member outer = Streamed("Object 1/package.bin", ToString(carried.Data()));
+             outer.written = StoredBlockStream(carried.Data(), true);
+             zip.Add(outer);
+             Row row = RowOf(zip, 0, outer, false);
+             rows.push_back(row);
+             Member next = TextMember("content.xml", "next");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"IntactMemberProvenByItsCrcIsNotCut",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             ZipBuilder carried;
+             carried.Add(TextMember("hidden.xml", VariedText(20, 3)));
+             Member outer = TextMember("package.bin", ToString(carried.Data()));
+             outer.compressedSize = 0;
+             outer.written = StoredBlockStream(carried.Data(), true);
+             zip.Add(outer);
+             zip.Junk(9, 0x11);
+             rows.push_back(RowOf(zip, 0, outer));
+             Member next = TextMember("content.xml", "next");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        // The layout one archiver writes: CRC and compressed size 0 in the header, the
+        // uncompressed size real, the rest in a descriptor. The descriptor that fits
+        // gives them even where the stream is damaged.
+        {"ZeroCrcLayoutWithADamagedStreamTakesTheDescriptorThatFits",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = TextMember("content.xml", VariedText(200, 5));
+             Bytes stream = ZipBuilder::StoredBytes(m);
+             std::fill_n(stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2), 12, 0xFF);
+             m.written = stream;
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             zip.Add(m);
+             zip.Descriptor(Crc32(m.data), static_cast<std::uint32_t>(stream.size()),
+                            static_cast<std::uint32_t>(m.data.size()));
+             rows.push_back(RowOf(zip, 0, m));
+             Member next = TextMember("styles.xml", "after it");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"DescriptorThatFitsButBelongsToAnotherMemberIsNotTaken",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = TextMember("content.xml", VariedText(200, 5));
+             const Bytes stream = ZipBuilder::StoredBytes(m);
+             m.flags = 0x0008;
+             m.crc = 0;
+             m.compressedSize = 0;
+             zip.Add(m);
+             // Its distance fits; its uncompressed size is not the one the header has.
+             zip.Descriptor(0xDEADBEEF, static_cast<std::uint32_t>(stream.size()),
+                            static_cast<std::uint32_t>(m.data.size() + 5));
+             rows.push_back(RowOf(zip, 0, m, false));
+             Member next = TextMember("styles.xml", "after it");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+    };
+}
+
+// A surviving central directory as the second witness of the CRC-32 and sizes a
+// member's descriptor lost: only a record of the same name and header offset counts.
+std::vector<ScanCase> WitnessCases() {
+    // content.xml with its descriptor wiped, then styles.xml, then the directory; the
+    // stream may be broken, and `after` damages the finished bytes.
+    const auto make = [](bool breakStream, const std::function<void(Bytes&)>& after,
+                         bool witnessed) {
+        return [breakStream, after, witnessed](ZipBuilder& zip, std::vector<Row>& rows) {
+            Member m = Streamed("content.xml", VariedText(200, 6));
+            m.directoryTrue = true;
+            Bytes stream = RawDeflate(m.data);
+            if (breakStream) {
+                std::fill_n(stream.begin() + 40, 16, 0xFF);
+                m.written = stream;
+            }
+            zip.Add(m);
+            zip.Junk(16, 0x00);
+            Member next = TextMember("styles.xml", "after it");
+            zip.Add(next);
+            zip.Finish();
+            after(zip.Data());
+            rows.push_back(RowOf(zip, 0, m, witnessed));
+            rows.push_back(RowOf(zip, 1, next));
+        };
+    };
+    const auto none = [](Bytes&) {};
+    return {
+        {"DirectoryWitnessesTheCrcTheDescriptorLost", make(false, none, true)},
+        {"DirectoryGivesSizesAndCrcOfABrokenStream", make(true, none, true)},
+        {"DirectoryRecordAtAnotherOffsetIsNoWitness",
+         make(
+             false, [](Bytes& b) { PutLe32At(b, DirectoryRecord(b, 0) + 42, 1); }, false)},
+        {"DirectoryRecordOfAnotherNameIsNoWitness",
+         make(
+             false, [](Bytes& b) { b[DirectoryRecord(b, 0) + 46] ^= 0x20; }, false)},
+        {"BurstOverTheDirectoryLeavesNoWitness",
+         make(
+             false, [](Bytes& b) { std::fill_n(b.begin() + DirectoryRecord(b, 0), 30, 0xEE); },
+             false)},
+    };
+}
+
+Member Picture(const Bytes& bytes, bool deflate) {
+    Member m;
+    m.name = "Thumbnails/thumbnail.png";
+    m.data = bytes;
+    m.deflate = deflate;
+    return m;
+}
+
+// Stored members whose sizes went wrong while their bytes and CRC survived: measured
+// by their CRC as a deflated member is by its stream. ZIP64 sizes come from their
+// extra field.
+std::vector<ScanCase> StoredFitCases() {
+    Bytes picture;
+    for (int i = 0; i < 700; ++i) {
+        picture.push_back(static_cast<unsigned char>((i * 131) ^ (i >> 3)));
+    }
+    const auto sizes = [picture](const std::string& label, std::optional<std::uint32_t> csize,
+                                 std::optional<std::uint32_t> usize, bool deflate = false,
+                                 bool zip64 = false) {
+        return ScanCase{label, [=](ZipBuilder& zip, std::vector<Row>& rows) {
+                            Member m = Picture(picture, deflate);
+                            m.compressedSize = csize;
+                            m.uncompressedSize = usize;
+                            if (zip64) {
+                                const Bytes stored = ZipBuilder::StoredBytes(m);
+                                m.extra = {0x01, 0x00, 0x10, 0x00};
+                                for (const std::uint64_t v : {std::uint64_t{picture.size()},
+                                                              std::uint64_t{stored.size()}}) {
+                                    for (int i = 0; i < 8; ++i) {
+                                        m.extra.push_back(static_cast<unsigned char>(v >> (8 * i)));
+                                    }
+                                }
+                            }
+                            zip.Add(m);
+                            Member sound = m;
+                            sound.compressedSize.reset();
+                            sound.uncompressedSize.reset();
+                            rows.push_back(RowOf(zip, 0, sound));
+                            Member next = TextMember("content.xml", "after the picture");
+                            zip.Add(next);
+                            rows.push_back(RowOf(zip, 1, next));
+                        }};
+    };
+    return {
+        sizes("StoredUncompressedSizeZeroedIsMeasuredByItsCrc", std::nullopt, 0),
+        sizes("StoredCompressedSizeZeroedIsMeasuredByItsCrc", 0, std::nullopt),
+        sizes("StoredSizesBothZeroedAreMeasuredByItsCrc", 0, 0),
+        sizes("StoredSizeGrownPastTheEndIsMeasuredByItsCrc", 0x7FFFFFF0, 0x7FFFFFF0),
+        sizes("StoredZip64HeaderTakesTheExtraFieldsSizes", 0xFFFFFFFF, 0xFFFFFFFF, false, true),
+        sizes("DeflatedZip64HeaderTakesTheExtraFieldsSizes", 0xFFFFFFFF, 0xFFFFFFFF, true, true),
+        {"StoredSizeZeroedAndBytesDamagedKeepsWhatTheHeaderSays",
+         [picture](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member m = Picture(picture, false);
+             m.uncompressedSize = 0;
+             zip.Add(m);
+             zip.Data()[zip.DataOffset(0) + 100] ^= 0x01;
+             Row row = RowOf(zip, 0, m);
+             row.usize = 0;
+             rows.push_back(row);
+             Member next = TextMember("content.xml", "after the picture");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+        {"StreamedEmptyStoredMemberIsARow",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             Member empty = TextMember("empty.txt", "", false);
+             empty.descriptor = true;
+             zip.Add(empty);
+             rows.push_back(RowOf(zip, 0, empty));
+             Member next = TextMember("content.xml", "after it");
+             zip.Add(next);
+             rows.push_back(RowOf(zip, 1, next));
+         }},
+    };
 }
 
 // The data descriptor forms writers put after a member's data: with or without its
@@ -266,10 +548,13 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
-        {"ZeroSizeStoredMemberIsNoRowAndNoSearch",
+        // Sizes 0 and the CRC of no bytes: an empty member, kept as one; nothing after
+        // it is searched for its sizes.
+        {"EmptyStoredMemberIsARowAndNoSearch",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
              Member empty = TextMember("empty.txt", "", false);
              zip.Add(empty);
+             rows.push_back(RowOf(zip, 0, empty));
              zip.Descriptor(0, 7, 7);
              Member next = TextMember("next.xml", "found");
              zip.Add(next);
@@ -314,13 +599,28 @@ const std::vector<ScanCase>& Cases() {
              zip.Add(next);
              rows.push_back(RowOf(zip, 1, next));
          }},
+        // A stored member with sizes 0 whose bytes match its CRC up to the end of the
+        // file: the member is all of them, and the header inside is its data.
+        {"SizelessStoredMemberIsMeasuredByItsCrc",
+         [](ZipBuilder& zip, std::vector<Row>& rows) {
+             ZipBuilder inner;
+             inner.Add(TextMember("hidden.xml", "inside"));
+             Member outer = TextMember("outer.bin", ToString(inner.Data()), false);
+             outer.compressedSize = 0;
+             outer.uncompressedSize = 0;
+             zip.Add(outer);
+             Row row = RowOf(zip, 0, outer);
+             rows.push_back(row);
+         }},
         {"SignatureInDataOfSizelessMemberIsFound",
          [](ZipBuilder& zip, std::vector<Row>& rows) {
-             // Stored member with sizes 0: the walk goes through its data.
+             // Stored member with sizes 0 whose CRC nothing matches: the walk goes
+             // through its data.
              ZipBuilder inner;
              Member hidden = TextMember("hidden.xml", "inside");
              inner.Add(hidden);
              Member outer = TextMember("outer.bin", ToString(inner.Data()), false);
+             outer.crc = 0x12345678;
              outer.compressedSize = 0;
              outer.uncompressedSize = 0;
              zip.Add(outer);
@@ -612,8 +912,10 @@ const std::vector<ScanCase>& Cases() {
              rows.push_back(row);
          }},
     };
-        for (ScanCase& c : DescriptorCases()) {
-            cases.push_back(std::move(c));
+        for (auto* more : {&DescriptorCases, &RunOverCases, &WitnessCases, &StoredFitCases}) {
+            for (ScanCase& c : more()) {
+                cases.push_back(std::move(c));
+            }
         }
         return cases;
     }();

@@ -207,6 +207,87 @@ TEST_F(SizeFit, UnsignedDescriptorsCrcCatchesADamagedBody) {
     EXPECT_EQ(ReadFile(folder / "styles.xml"), kStyles);
 }
 
+// A burst at the end of the member before content.xml made that member's stream run
+// over content.xml's header (the member's descriptor went with it): the intact
+// content.xml is still the package's own, the members after it are found, the log
+// says where content.xml was found, and the damaged member counts as left out.
+TEST_F(SizeFit, BurstAtTheEndOfTheMemberBeforeContentLosesNoIntactMember) {
+    ZipBuilder swallowed;
+    Member content = TextMember("content.xml", kBody);
+    content.descriptor = true;
+    swallowed.Add(content);
+    Bytes payload = ToBytes(kStyles);
+    payload.insert(payload.end(), 16, 0xE7);
+    payload.insert(payload.end(), swallowed.Data().begin(), swallowed.Data().end());
+    ZipBuilder zip;
+    zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+    Member styles = TextMember("styles.xml", kStyles);
+    styles.flags = 0x0008;
+    styles.crc = 0;
+    styles.compressedSize = 0;
+    styles.uncompressedSize = 0;
+    styles.written = StoredBlockStream(payload, false);
+    zip.Add(styles);
+    zip.Junk(5, 0x11);
+    const std::string settings = "<settings>" + std::string(200, 'z') + "</settings>";
+    zip.Add(TextMember("settings.xml", settings));
+    const ExtractSummary summary = Repair(zip.Data());
+    EXPECT_EQ(ReadFile(folder / "content.xml"), kBody);
+    EXPECT_EQ(summary.formula, FormulaSource::kOwn);
+    EXPECT_EQ(ReadFile(folder / "settings.xml"), settings);
+    EXPECT_FALSE(std::filesystem::exists(folder / "styles.xml"));
+    EXPECT_EQ(summary.salvaged, 3);
+    EXPECT_EQ(summary.leftOut, 1);
+    int told = 0;
+    for (const auto& line : host.lines) {
+        told += line.text == package.string() +
+                                 " content.xml lay inside the damaged data of the member "
+                                 "before it and is recovered whole....\r\n";
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A stored picture whose size fields went wrong while its bytes and CRC survived
+// comes back whole, never as an empty file; an empty member stays an empty file and
+// counts as salvaged.
+TEST_F(SizeFit, StoredMembersAreMeasuredByTheirCrcAndEmptyOnesKept) {
+    Bytes picture;
+    for (int i = 0; i < 900; ++i) {
+        picture.push_back(static_cast<unsigned char>((i * 37) ^ (i >> 2)));
+    }
+    struct Case {
+        const char* label;
+        std::optional<std::uint32_t> csize, usize;
+    };
+    const Case cases[] = {{"uncompressed size 0", std::nullopt, 0},
+                          {"compressed size 0", 0, std::nullopt},
+                          {"both sizes 0", 0, 0},
+                          {"sizes past the end", 0x7FFFFF00, 0x7FFFFF00}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZipBuilder zip;
+        zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
+        zip.Add(TextMember("content.xml", kBody));
+        Member thumbnail;
+        thumbnail.name = "Thumbnails/thumbnail.png";
+        thumbnail.data = picture;
+        thumbnail.deflate = false;
+        thumbnail.compressedSize = c.csize;
+        thumbnail.uncompressedSize = c.usize;
+        zip.Add(thumbnail);
+        zip.Add(TextMember("Configurations2/toolbar.xml", "", false));
+        zip.Add(TextMember("styles.xml", kStyles));
+        zip.Finish();
+        const ExtractSummary summary = Repair(zip.Data());
+        EXPECT_EQ(ReadFile(folder / "Thumbnails" / "thumbnail.png"), ToString(picture));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / "Configurations2" / "toolbar.xml"));
+        EXPECT_EQ(ReadFile(folder / "Configurations2" / "toolbar.xml"), "");
+        EXPECT_EQ(ReadFile(folder / "styles.xml"), kStyles);
+        EXPECT_EQ(summary.salvaged, 5);
+        EXPECT_EQ(summary.leftOut, 0);
+    }
+}
+
 // The last member, its compressed size past the end of the file, its stream ending
 // exactly there with output still pending when the last input byte is taken.
 TEST_F(SizeFit, StreamEndingAtTheEndOfTheFileIsKept) {

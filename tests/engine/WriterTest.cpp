@@ -33,6 +33,7 @@ struct Source {
     std::string content;
     std::uint16_t method;
     bool readOnly = false;
+    std::uint16_t nameFlag = 0;  // 0x0800 where the stored name is UTF-8
 };
 
 std::string PseudoText(std::size_t size) {
@@ -101,6 +102,8 @@ TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
     // Listed in the order the writer must take them: by name without regard to case.
     const std::vector<Source> sources = {
         {"a.zip.xml", "a.zip.xml", "deflated despite .zip inside", 8},
+        // A UTF-8 name as the scan reads it (a character per byte) is UTF-8 again.
+        {"caf\xC3\x83\xC2\xA9.png", "caf\xC3\xA9.png", "utf-8 name", 8, false, 0x0800},
         {"caf\xC3\xA9.xml", "caf\xE9.xml", "latin-1 name", 8},
         {"content.xml", "content.xml", PseudoText(100000), 8},
         {"empty", "empty", "", 8},
@@ -109,7 +112,7 @@ TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
         {"ro.xml", "ro.xml", "read only", 8, true},
         {"Sub/File.ext", "Sub/File.ext", "in a sub-folder", 8},
         {"x.tgz", "x.tgz", PseudoText(40000), 0},
-        {"\xE2\x82\xAC.xml", "?.xml", "euro sign", 8},
+        {"\xE2\x82\xAC.xml", "\xE2\x82\xAC.xml", "euro sign", 8, false, 0x0800},
     };
     for (const Source& s : sources) {
         Put(s);
@@ -133,7 +136,7 @@ TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
         headerOffsets.push_back(at);
         ASSERT_EQ(U32(zip, at), 0x04034B50u);
         EXPECT_EQ(U16(zip, at + 4), 20u);
-        EXPECT_EQ(U16(zip, at + 6), s.method == 8 ? 0x0002u : 0x0000u);
+        EXPECT_EQ(U16(zip, at + 6), (s.method == 8 ? 0x0002u : 0x0000u) | s.nameFlag);
         EXPECT_EQ(U16(zip, at + 8), s.method);
         struct tm local {};
         ::localtime_r(&info.st_mtime, &local);
@@ -199,6 +202,14 @@ TEST_F(WriterTest, BytesOfEveryHeaderAndRecord) {
               0)
         << report;
     EXPECT_EQ(report, std::to_string(sources.size()) + "\n");
+    // A reader that trusts flag bit 11 shows the UTF-8 names as they were.
+    EXPECT_EQ(RunCommand("python3 -c \"import sys, zipfile; "
+                         "n = [i.filename for i in zipfile.ZipFile(sys.argv[1]).infolist()]; "
+                         "assert 'caf\\u00e9.png' in n and '\\u20ac.xml' in n, n\" '" +
+                             out.string() + "'",
+                         &report),
+              0)
+        << report;
 }
 
 TEST_F(WriterTest, FoldersWithoutFilesGiveTheEmptyArchive) {

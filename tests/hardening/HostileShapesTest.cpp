@@ -97,7 +97,8 @@ TEST(HostileShapes, OverlappingMembersNeverGiveBytesTheirCrcDoesNotVouchFor) {
     const auto files = road.FolderFiles();
     EXPECT_EQ(files.at("outer.txt"), "outer:" + innerBytes);
     EXPECT_EQ(files.count("inner.txt"), 0u);
-    EXPECT_EQ(files.count("liar.txt"), 0u);
+    // Its sizes run past the end; measured by its CRC, its bytes are the five it holds.
+    EXPECT_EQ(files.at("liar.txt"), "short");
     EXPECT_EQ(files.at("tail.txt"), "tail");
     ExpectSoundEnd(road);
 }

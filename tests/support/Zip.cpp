@@ -104,7 +104,30 @@ void ZipBuilder::U32(std::uint32_t v) {
     U16(v >> 16);
 }
 
+Bytes StoredBlockStream(const Bytes& payload, bool last) {
+    const auto n = static_cast<std::uint16_t>(payload.size());
+    const auto complement = static_cast<std::uint16_t>(~n);
+    Bytes stream;
+    stream.reserve(payload.size() + 7);
+    stream.push_back(last ? 0x01 : 0x00);
+    for (const std::uint16_t v : {n, complement}) {
+        stream.push_back(static_cast<unsigned char>(v));
+        stream.push_back(static_cast<unsigned char>(v >> 8));
+    }
+    for (const unsigned char c : payload) {
+        stream.push_back(c);
+    }
+    if (!last) {
+        stream.push_back(0x03);
+        stream.push_back(0x00);
+    }
+    return stream;
+}
+
 Bytes ZipBuilder::StoredBytes(const Member& member) {
+    if (member.written) {
+        return *member.written;
+    }
     return member.deflate ? RawDeflate(member.data, member.level) : member.data;
 }
 
@@ -162,9 +185,15 @@ void ZipBuilder::Finish() {
         U16(w.member.deflate ? 8 : 0);
         U16(0x6000);
         U16(0x5A21);
-        U32(w.crc);
-        U32(w.csize);
-        U32(w.usize);
+        if (w.member.directoryTrue) {
+            U32(Crc32(w.member.data));
+            U32(static_cast<std::uint32_t>(StoredBytes(w.member).size()));
+            U32(static_cast<std::uint32_t>(w.member.data.size()));
+        } else {
+            U32(w.crc);
+            U32(w.csize);
+            U32(w.usize);
+        }
         U16(static_cast<std::uint32_t>(w.member.name.size()));
         U16(0);
         U16(0);

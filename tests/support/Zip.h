@@ -28,6 +28,11 @@ std::optional<std::string> RawInflate(const std::string& data, std::size_t size)
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length, Bytes& window);
 std::uint64_t InflatedLength(const unsigned char* data, std::size_t length);
 
+// A raw deflate stream of one stored block holding payload (at most 65,535 bytes); a
+// block that is not the last one is followed by an empty last block. Damage can make
+// such a block of a stream's end, swallowing whatever follows.
+Bytes StoredBlockStream(const Bytes& payload, bool last);
+
 // One local header and its data. Anything left unset is computed from the data.
 struct Member {
     std::string name;
@@ -42,6 +47,12 @@ struct Member {
     // Bit 3 style: sizes and CRC 0 in the header, a "PK\7\8" descriptor after the data.
     bool descriptor = false;
     std::optional<std::uint16_t> nameLength;  // overrides the real length
+    // The data bytes as written, in place of those made from `data` (whose CRC and
+    // size the header still gets, unless set above).
+    std::optional<Bytes> written;
+    // The central directory records the real CRC and sizes whatever the header says,
+    // as writers that set flag bit 3 do.
+    bool directoryTrue = false;
 };
 
 // A member holding text, deflated unless told otherwise (false: stored); everything
