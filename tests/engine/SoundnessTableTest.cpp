@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -48,13 +49,23 @@ constexpr int kShare = 1;
 constexpr int kPlaces = 40;
 constexpr std::uint32_t kSeed = 20261213;
 
+// A fiftieth of one of the repair pass's budgets, whether it is counted in time or in
+// steps of work.
+[[maybe_unused]] std::chrono::milliseconds Share(std::chrono::milliseconds full) {
+    return full / 50;
+}
+template <typename Budget>
+auto Share(const Budget& full) -> decltype(Budget(full.Left() / 50)) {
+    return Budget(full.Left() / 50);
+}
+
 // What the searches of one repair may spend here: the table judges what comes back,
 // it does not demand the original, so short searches keep it quick.
 MendBudgets TableBudgets() {
     MendBudgets budgets;
-    budgets.package = std::chrono::milliseconds(40);
-    budgets.search = std::chrono::milliseconds(10);
-    budgets.formula = std::chrono::milliseconds(20);
+    budgets.package = Share(budgets.package);
+    budgets.search = Share(budgets.search);
+    budgets.formula = Share(budgets.formula);
     return budgets;
 }
 
