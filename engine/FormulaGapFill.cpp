@@ -22,22 +22,71 @@ constexpr std::uint64_t kMostProvenBytes = std::uint64_t{64} << 20;
 constexpr int kSeamlessShare = 16;
 
 // The openings formula documents start with, as the writers of formula documents
-// write them: a declaration, a line break or none, and the root element.
+// write them: a declaration, a line break or none, the document type older office
+// suites write before a root whose elements all carry the math: prefix, and the root
+// element with its first child, on the same line or on the next one indented by one.
 std::vector<std::string> FixedOpenings() {
     std::vector<std::string> openings;
     const std::array<std::string_view, 3> breaks{"\n", "", "\r\n"};
+    const std::array<std::string_view, 2> docTypes{
+        "",
+        "<!DOCTYPE math:math PUBLIC \"-//OpenOffice.org//DTD Modified W3C MathML 1.01//EN\" "
+        "\"math.dtd\">"};
     const std::array<std::string_view, 4> roots{
-        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics>",
-        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"inline\"><semantics>",
-        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics>",
-        "<math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\"><math:semantics>"};
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\">",
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"inline\">",
+        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">",
+        "<math:math xmlns:math=\"http://www.w3.org/1998/Math/MathML\">"};
+    const std::array<std::string_view, 2> indents{"", "\n "};
     for (const std::string_view lineBreak : breaks) {
-        for (const std::string_view root : roots) {
-            openings.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
-                               std::string(lineBreak) + std::string(root));
+        for (const std::string_view docType : docTypes) {
+            for (const std::string_view root : roots) {
+                const bool prefixed = root.starts_with("<math:");
+                if (!docType.empty() && !prefixed) {
+                    continue;
+                }
+                for (const std::string_view indent : indents) {
+                    std::string opening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+                    opening += lineBreak;
+                    if (!docType.empty()) {
+                        opening += docType;
+                        opening += lineBreak;
+                    }
+                    opening += root;
+                    opening += indent;
+                    opening += prefixed ? "<math:semantics>" : "<semantics>";
+                    openings.push_back(std::move(opening));
+                }
+            }
         }
     }
     return openings;
+}
+
+// The length of the document type declaration at text[at] ("<!DOCTYPE", without an
+// internal subset, its literals quoted); 0 when there is none.
+std::size_t DocTypeLength(std::string_view text, std::size_t at) {
+    if (text.substr(at, 9) != "<!DOCTYPE") {
+        return 0;
+    }
+    char quote = 0;
+    for (std::size_t i = at + 9; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1 - at;
+        } else if (c == '[' || c == '<') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Whether the literals of tail that fall within opening are the opening's.
@@ -63,16 +112,56 @@ FormulaGapFill::FormulaGapFill(std::string_view prefix, std::uint64_t size, std:
       runFrom_(prefix_.size() + kLongestClosingRun + 1, kNoRun) {
     ReadStructure();
     for (std::uint64_t keep = prefix_.size() + 1; keep-- > 0;) {
-        std::uint64_t length = 0;
-        for (std::int32_t open = openAt_[keep]; open >= 0;
-             open = elements_[static_cast<std::size_t>(open)].parent) {
-            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
-            if (length > kLongestClosingRun) {
-                break;
+        for (const bool indent : {false, true}) {
+            if (indent && !indented_) {
+                continue;
             }
-            runFrom_[keep + length] = static_cast<std::uint32_t>(keep);
+            std::uint64_t length = 0;
+            for (std::int32_t open = openAt_[keep]; open >= 0;
+                 open = elements_[static_cast<std::size_t>(open)].parent) {
+                const std::optional<std::string> piece = EndTag(keep, open, indent);
+                if (!piece) {
+                    break;
+                }
+                length += piece->size();
+                if (length > kLongestClosingRun) {
+                    break;
+                }
+                runFrom_[keep + length] =
+                    std::min(runFrom_[keep + length], static_cast<std::uint32_t>(keep));
+            }
         }
     }
+}
+
+std::optional<std::string> FormulaGapFill::EndTag(std::uint64_t keep, std::int32_t open,
+                                                  bool indent) const {
+    const OpenElement& element = elements_[static_cast<std::size_t>(open)];
+    std::string piece;
+    if (indent) {
+        std::string_view lead = prefix_.substr(element.leadAt, element.leadLength);
+        if (open == openAt_[keep]) {
+            // The innermost element: after text its end tag follows at once; after a
+            // tag, the white space already there must be the start of its indent.
+            std::size_t space = keep;
+            while (space > 0 && IsSpace(prefix_[space - 1])) {
+                --space;
+            }
+            const std::string_view there = prefix_.substr(space, keep - space);
+            if (space == 0 || prefix_[space - 1] != '>') {
+                lead = {};
+            } else if (!lead.starts_with(there)) {
+                return std::nullopt;
+            } else {
+                lead.remove_prefix(there.size());
+            }
+        }
+        piece = lead;
+    }
+    piece += "</";
+    piece += prefix_.substr(element.nameAt, element.nameLength);
+    piece += '>';
+    return piece;
 }
 
 void FormulaGapFill::ReadStructure() {
@@ -106,6 +195,11 @@ void FormulaGapFill::ReadStructure() {
             }
             continue;
         }
+        if (const std::size_t docType = DocTypeLength(prefix_, at); docType != 0) {
+            at += docType;
+            openAt_[at] = open;
+            continue;
+        }
         if (rest.starts_with("<!")) {
             return;
         }
@@ -133,7 +227,17 @@ void FormulaGapFill::ReadStructure() {
             open = elements_[static_cast<std::size_t>(open)].parent;
         } else if (prefix_[end - 1] != '/') {
             const std::size_t nameEnd = prefix_.find_first_of(" \t\r\n/>", at + 1);
-            elements_.push_back(OpenElement{at + 1, nameEnd - at - 1, open});
+            // The white space before the start tag, when it starts a line: an indented
+            // layout puts the same before the end tag of an element with children.
+            std::size_t lead = at;
+            while (lead > 0 && IsSpace(prefix_[lead - 1])) {
+                --lead;
+            }
+            if (prefix_.substr(lead, at - lead).find('\n') == std::string_view::npos) {
+                lead = at;
+            }
+            elements_.push_back(OpenElement{at + 1, nameEnd - at - 1, open, lead, at - lead});
+            indented_ = indented_ || at > lead;
             open = static_cast<std::int32_t>(elements_.size() - 1);
         }
         at = end + 1;
@@ -196,32 +300,28 @@ std::optional<std::string> FormulaGapFill::Prove(const ResumedTail& tail, std::u
             return body_;
         }
     }
-    // Closing tags of the elements left open fill the gap exactly.
+    // Closing tags of the elements left open fill the gap exactly: one after the other,
+    // or in an indented document each on its own line.
     const std::uint64_t last = std::min(start, known);
     const std::uint64_t first = start > kLongestClosingRun ? start - kLongestClosingRun : 0;
     for (std::uint64_t keep = first; keep <= last; ++keep) {
         const std::uint64_t gap = start - keep;
-        std::uint64_t length = 0;
-        std::int32_t open = openAt_[keep];
-        int closed = 0;
-        while (open >= 0 && length < gap) {
-            length += elements_[static_cast<std::size_t>(open)].nameLength + 3;
-            open = elements_[static_cast<std::size_t>(open)].parent;
-            ++closed;
-        }
-        if (gap == 0 || length != gap) {
-            continue;
-        }
-        std::string fill;
-        for (open = openAt_[keep]; closed-- > 0;
-             open = elements_[static_cast<std::size_t>(open)].parent) {
-            const OpenElement& element = elements_[static_cast<std::size_t>(open)];
-            fill += "</";
-            fill += prefix_.substr(element.nameAt, element.nameLength);
-            fill += '>';
-        }
-        if (Check(tail, keep, fill)) {
-            return body_;
+        for (const bool indent : {false, true}) {
+            if (gap == 0 || (indent && !indented_)) {
+                continue;
+            }
+            std::string fill;
+            for (std::int32_t open = openAt_[keep]; open >= 0 && fill.size() < gap;
+                 open = elements_[static_cast<std::size_t>(open)].parent) {
+                const std::optional<std::string> piece = EndTag(keep, open, indent);
+                if (!piece) {
+                    break;
+                }
+                fill += *piece;
+            }
+            if (fill.size() == gap && Check(tail, keep, fill)) {
+                return body_;
+            }
         }
     }
     return std::nullopt;

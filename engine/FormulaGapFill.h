@@ -47,9 +47,15 @@ class FormulaGapFill {
         std::size_t nameAt;
         std::size_t nameLength;
         std::int32_t parent;
+        std::size_t leadAt;  // the line break and indent before its start tag, if any
+        std::size_t leadLength;
     };
 
     void ReadStructure();
+    // The end tag of the open element numbered open, as the run of closing tags from
+    // keep has it: alone, or (indent) after the line break and indent its start tag
+    // has; nothing when the white space before keep rules the indented run out.
+    std::optional<std::string> EndTag(std::uint64_t keep, std::int32_t open, bool indent) const;
     bool Check(const ResumedTail& tail, std::uint64_t keep, std::string_view fill);
 
     std::string_view prefix_;
@@ -60,6 +66,7 @@ class FormulaGapFill {
     int seamlessProofs_ = 0;
     std::string body_;
     std::vector<OpenElement> elements_;
+    bool indented_ = false;  // some start tag starts a line
     // For each prefix offset: the innermost open element there (kNoElement for none)
     // when the offset lies between markup, kInsideMarkup otherwise.
     std::vector<std::int32_t> openAt_;

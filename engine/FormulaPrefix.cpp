@@ -171,10 +171,28 @@ std::size_t StrictDeclarationLength(std::string_view text) {
     return text.substr(i, 2) == "?>" ? i + 2 : 0;
 }
 
-// An open element: its name and how many prefixes it declared.
+// Where a fence (an mo with fence="true") stands in its row: an opening one is the
+// row's left bracket, a closing one its right bracket. A fence without a form is an
+// opening one as the row's first child and a closing one elsewhere, as MathML's
+// default forms have it.
+enum class Fence { kNone, kOpening, kClosing };
+
+// The byte range of an opening fence among an element's children.
+struct FenceRange {
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// An open element: its name, how many prefixes it declared, what fence it is and where
+// its start tag begins, how many children it has so far and the opening fences among
+// them that no closing fence has answered yet.
 struct OpenElement {
     std::string_view name;
     std::size_t declared = 0;
+    Fence fence = Fence::kNone;
+    std::size_t start = 0;
+    std::size_t children = 0;
+    std::vector<FenceRange> openFences;
 };
 
 // A point up to which the bytes are good XML: its offset, how many elements are open
@@ -229,7 +247,7 @@ class PrefixWalk {
                (annotationKept_ || !depthCut_ || depthCut_->offset >= good_.offset);
     }
 
-    // The names of the elements open now, outermost first.
+    // The elements open now, outermost first.
     const std::vector<OpenElement>& Open() const { return open_; }
 
     // How the document starts: the declaration as it stood, or the standard one in the
@@ -388,6 +406,32 @@ class PrefixWalk {
         return false;
     }
 
+    // What kind of fence an mo with fence="true" and this form is, as the next child of
+    // the innermost open element.
+    Fence FenceOf(std::string_view form) const {
+        if (form == "prefix") {
+            return Fence::kOpening;
+        }
+        if (form == "postfix") {
+            return Fence::kClosing;
+        }
+        if (!form.empty() || open_.empty()) {
+            return Fence::kNone;
+        }
+        return open_.back().children == 0 ? Fence::kOpening : Fence::kClosing;
+    }
+
+    // A whole child of parent, at range: an opening fence waits for its partner, a
+    // closing fence answers the latest one waiting.
+    static void Child(OpenElement& parent, Fence fence, FenceRange range) {
+        ++parent.children;
+        if (fence == Fence::kOpening) {
+            parent.openFences.push_back(range);
+        } else if (fence == Fence::kClosing && !parent.openFences.empty()) {
+            parent.openFences.pop_back();
+        }
+    }
+
     bool Declared(std::string_view prefix) const {
         return prefix.empty() || prefix == "xml" || declared_.count(prefix) != 0;
     }
@@ -414,6 +458,8 @@ class PrefixWalk {
         std::vector<std::string_view>& prefixes = prefixes_;
         attributes.clear();
         prefixes.clear();
+        std::string_view fenceValue;
+        std::string_view formValue;
         while (true) {
             const std::size_t before = i;
             i = xml::SkipSpace(text_, i);
@@ -460,6 +506,11 @@ class PrefixWalk {
             const std::string_view value = text_.substr(valueStart, i - valueStart);
             ++i;
             attributes.push_back(attribute);
+            if (LocalOf(attribute) == "fence") {
+                fenceValue = value;
+            } else if (LocalOf(attribute) == "form") {
+                formValue = value;
+            }
             if (PrefixOf(attribute) == "xmlns") {
                 const std::string_view prefix = LocalOf(attribute);
                 // No prefix may be bound to nothing, xmlns never, xml only to its own.
@@ -498,16 +549,23 @@ class PrefixWalk {
             beforeAnnotation_ = good_;
             annotationAt_ = open_.size() + 1;
         }
+        const Fence fence = tokenDepth_ == 0 && LocalOf(name) == "mo" && fenceValue == "true"
+                                ? FenceOf(formValue)
+                                : Fence::kNone;
+        const std::size_t tagStart = at_;
         at_ = i + (empty ? 2 : 1);
         rootSeen_ = true;
         if (empty) {
             tokens_ += IsTokenElement(name) ? 1 : 0;
             rootClosed_ = open_.empty();
+            if (!open_.empty()) {
+                Child(open_.back(), fence, {tagStart, at_});
+            }
         } else {
             for (const std::string_view prefix : prefixes) {
                 Declare(prefix);
             }
-            open_.push_back({name, prefixes.size()});
+            open_.push_back({name, prefixes.size(), fence, tagStart, 0, {}});
             tokenDepth_ += IsTokenElement(name) ? 1 : 0;
             // Remembered for EndTag, which forgets them again.
             declaredOrder_.insert(declaredOrder_.end(), prefixes.begin(), prefixes.end());
@@ -538,9 +596,14 @@ class PrefixWalk {
             Forget(declaredOrder_.back());
             declaredOrder_.pop_back();
         }
+        const Fence fence = open_.back().fence;
+        const std::size_t start = open_.back().start;
         open_.pop_back();
         rootClosed_ = open_.empty();
         at_ = i + 1;
+        if (!open_.empty() && tokenDepth_ == 0) {
+            Child(open_.back(), fence, {start, at_});
+        }
         Commit();
         return true;
     }
@@ -597,8 +660,26 @@ std::optional<std::string> RebuildFormulaPrefix(std::string_view bytes,
     if (open->size() < mark.depth) {
         return std::nullopt;
     }
+    // An opening fence of a row that is cut before its closing one is left out: the
+    // office suite would show it again on the row's right, mirrored, where the user's
+    // closing bracket was lost.
+    std::vector<FenceRange> unanswered;
+    for (std::size_t k = 0; k < mark.depth; ++k) {
+        const std::vector<FenceRange>& fences = (*open)[k].openFences;
+        unanswered.insert(unanswered.end(), fences.begin(), fences.end());
+    }
+    if (unanswered.size() >= mark.tokens) {
+        return std::nullopt;
+    }
+    std::sort(unanswered.begin(), unanswered.end(),
+              [](const FenceRange& a, const FenceRange& b) { return a.from < b.from; });
     std::string document(walk.Head());
-    document.append(kept.substr(std::min(walk.DeclarationEnd(), kept.size())));
+    std::size_t from = std::min(walk.DeclarationEnd(), kept.size());
+    for (const FenceRange& fence : unanswered) {
+        document.append(kept.substr(from, fence.from - from));
+        from = fence.to;
+    }
+    document.append(kept.substr(from));
     for (std::size_t k = mark.depth; k > 0; --k) {
         document += "</";
         document += (*open)[k - 1].name;
