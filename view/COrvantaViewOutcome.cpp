@@ -70,7 +70,8 @@ void COrvantaView::ShowRowOutcome(int row) {
     const FormulaSource formula = FormulaOf(item);
     const bool ticked = fileList_->GetItemImage(row) == RowImage(JobView::RowIcon::Repaired);
     if (!ticked || formula == FormulaSource::kOwn) {
-        // The tick alone: the list shows the row's own picture and its text as the tip.
+        // The row's own picture, and its text as the tip.
+        fileList_->SetItemImage(row, fileList_->GetItemImage(row));
         item->setData(0, Qt::ToolTipRole, QVariant());
         return;
     }
