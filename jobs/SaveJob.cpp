@@ -71,12 +71,35 @@ void PictureNames(const fs::path& folder, std::vector<std::string>& names) {
     }
 }
 
+// A name as the notice lists it: one of more than kLongest bytes keeps its beginning
+// and its end, cut at whole UTF-8 characters, with "..." between them, so that no name
+// makes the notice wider than the screen. The log holds the whole name.
+std::string Shortened(const std::string& name) {
+    constexpr std::size_t kLongest = 60;
+    constexpr std::size_t kPart = 28;
+    if (name.size() <= kLongest) {
+        return name;
+    }
+    const auto continuation = [&](std::size_t i) {
+        return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80;
+    };
+    std::size_t head = kPart;
+    while (head > 0 && continuation(head)) {
+        --head;
+    }
+    std::size_t tail = name.size() - kPart;
+    while (tail < name.size() && continuation(tail)) {
+        ++tail;
+    }
+    return name.substr(0, head) + "..." + name.substr(tail);
+}
+
 // "N what: a, b, c" with at most a few names shown, each escaped for the notice.
 std::string CountedList(const std::vector<std::string>& names, const std::string& what) {
     constexpr std::size_t kShown = 5;
     std::string line = "<br>" + std::to_string(names.size()) + what;
     for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
-        line += (i == 0 ? ": " : ", ") + markup::Escape(names[i]);
+        line += (i == 0 ? ": " : ", ") + markup::Escape(Shortened(names[i]));
     }
     if (names.size() > kShown) {
         line += " and " + std::to_string(names.size() - kShown) + " more";

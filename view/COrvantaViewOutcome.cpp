@@ -19,13 +19,14 @@ constexpr int kFormulaRole = Qt::UserRole + 17;
 const QColor kBadgeEdge(204, 82, 0);
 const QColor kBadgeFill(240, 150, 0);
 
-// The green tick with a badge in its lower right corner: half a disc for a formula that
-// came back in part, an empty set for one that did not come back.
+// The document with the green tick and a badge in its upper right corner, clear of the
+// tick: half a disc for a formula that came back in part, an empty set for one that did
+// not come back.
 QIcon TickWithBadge(FormulaSource formula) {
     QPixmap pixmap = artwork::Icon(QStringLiteral("status_tick")).pixmap(QSize(20, 20));
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge(9.5, 9.5, 10, 10);
+    const QRectF badge(10.5, 0.5, 9, 9);
     painter.setPen(QPen(kBadgeEdge, 1.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(badge);

@@ -584,7 +584,16 @@ TEST(SaveJob, LongestFileNameIsSavedUnderAShortenedName) {
     Append(expected, SaveEndLines());
     EXPECT_EQ(s.view.log, expected);
     ASSERT_EQ(s.view.notices.size(), 1u);
-    EXPECT_TRUE(s.view.notices[0].ends_with("<br>1 saved under another name: " + package))
+    // The notice shows the beginning and the end of a name that long, at whole characters.
+    std::string headChars, tailChars;
+    for (int i = 0; i < 10; ++i) {
+        headChars += "\xC3\xA9";
+    }
+    for (int i = 0; i < 12; ++i) {
+        tailChars += "\xC3\xA9";
+    }
+    const std::string shown = "MENDED_a" + headChars + "..." + tailChars + ".odf";
+    EXPECT_TRUE(s.view.notices[0].ends_with("<br>1 saved under another name: " + shown))
         << s.view.notices[0];
 }
 

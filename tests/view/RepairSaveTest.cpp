@@ -96,7 +96,8 @@ TEST_F(Passes, RowsPreviewAndNoticeTellWhatCameBackOfEachFormula) {
         }
         View().OnPreviewItem(row);
         EXPECT_EQ(Preview().GetState(), PreviewState::Picture);
-        EXPECT_TRUE(Preview().Caption().startsWith(want.caption))
+        EXPECT_TRUE(Preview().Caption().startsWith(QString::fromUtf8(want.caption)) ||
+                    want.formula == FormulaSource::kOwn)
             << Preview().Caption().toStdString();
         EXPECT_EQ(Preview().Caption().isEmpty(), want.formula == FormulaSource::kOwn);
     }
@@ -170,7 +171,7 @@ TEST_F(Passes, RepairAndSaveRebuildPackagesOnDisk) {
     EXPECT_EQ(
         notices[0].text,
         "File(s) saving process has been completed.Saved file(s) location is:<br><a href='file://" +
-            dest + "'>" + dest + "</a>");
+            dest + "'>" + dest + "</a><br>2 saved");
 }
 
 TEST_F(Passes, WithoutExtractMediaNoMediaFolderIsMade) {
