@@ -6,6 +6,7 @@
 
 #include "jobs/JobTexts.h"
 #include "jobs/NoticeMarkup.h"
+#include "jobs/SavedNames.h"
 
 namespace qff {
 
@@ -77,7 +78,7 @@ BatchSummary ConsoleView::Summary(bool interrupted) const {
     for (const Row& row : rows_) {
         BatchSummary::File file;
         file.input = row.text;
-        file.output = dest + "MENDED_" + std::filesystem::path(row.text).filename().string();
+        file.output = dest + SavedNamesOf(std::filesystem::path(row.text).filename()).package;
         file.extract = row.extract;
         // One saved package per output path: the last row that wrote it.
         file.saved = row.saved && !row.replaced;

@@ -70,9 +70,11 @@ int main(int argc, char** argv) {
         return FailOn(line.outDir, "Please select a valid folder path.");
     }
     // Checked before any work, so a run of hours never ends on a place it cannot write;
-    // written only at the end, so it never replaces a file the run still has to read.
+    // written only at the end, so it never replaces a file the run still has to read;
+    // never where the run writes a package or pictures, so it never replaces them.
     if (!line.summaryJson.empty()) {
-        if (const std::string refusal = qff::RefuseSummaryPath(line.summaryJson, line.files);
+        if (const std::string refusal =
+                qff::RefuseSummaryPath(line.summaryJson, line.files, line.outDir, line.media);
             !refusal.empty()) {
             return FailOn(line.summaryJson, refusal);
         }

@@ -172,11 +172,14 @@ void CTarnixListCtrl::keyReleaseEvent(QKeyEvent* event) {
 
 bool CTarnixListCtrl::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
-        // The tip is the row's full text, however narrow the column is.
+        // The tip is the row's full text, however narrow the column is, unless the
+        // owner gave the row a tip of its own.
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         if (index.isValid()) {
-            QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+            const QString tip = index.data(Qt::ToolTipRole).toString();
+            QToolTip::showText(help->globalPos(),
+                               tip.isEmpty() ? index.data(Qt::DisplayRole).toString() : tip,
                                viewport(), visualRect(index));
         } else {
             QToolTip::hideText();

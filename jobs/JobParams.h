@@ -27,6 +27,12 @@ struct JobParams {
     // CurrentWorkspaceRoot(workspaceRoot), which is a private fallback when the
     // designed name was taken by someone else.
     std::filesystem::path workspaceRoot;
+    // The window's save pass: a row whose rebuilt package would take a name already
+    // saved in the same pass gets a numbered one ("MENDED_a (2).odf", a red log line
+    // says so), and the closing notice counts below its words what was saved, with what
+    // formula, and what failed. The terminal front end lets the later package replace
+    // the earlier one (its view says so) and sums the run up in a line of its own.
+    bool windowSave = false;
 };
 
 // The Stop command, on the user-interface thread: asks "Are you sure to stop the

@@ -73,11 +73,18 @@ class JobView : public EngineHost {
     // The window gives every row it adds an empty folder.
     virtual std::filesystem::path RowFolder(int row) = 0;
     virtual void SetRowFolder(int row, const std::filesystem::path& folder) = 0;
-    // What the repair pass salvaged of a row's package, once its extraction is done.
-    // The window has no use for it; a batch front end sums it up for its user.
+    // What the repair pass salvaged of a row's package, once its extraction is done
+    // and before the row gets its tick. The window shows where the formula came from;
+    // a batch front end sums it up for its user.
     virtual void ReportRepairOutcome(int row, const ExtractSummary& summary) {
         static_cast<void>(row);
         static_cast<void>(summary);
+    }
+    // Where the formula of a row came from, as the last ReportRepairOutcome for it
+    // said; kOwn for a view that does not keep it. The save pass counts it.
+    virtual FormulaSource RowFormula(int row) {
+        static_cast<void>(row);
+        return FormulaSource::kOwn;
     }
 
     // --- Activity log and hint box ---------------------------------------------

@@ -83,8 +83,13 @@ void RepairJob::NoPrivateFolder(const fs::path& root, int from, int count, int e
 
 bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int& error) {
     JobView& view = *params_.view;
+    // Once a file is in hand it is finished whatever the Stop command says: its scan
+    // and the searches for the originals of its damaged members run to their end
+    // within their own budgets. A search cut short would leave the file marked
+    // repaired with less than it could have had, or with the empty formula.
+    const JobFlag inHand{1};
     EntryTable table;
-    if (!ScanPackage(path, table, *params_.jobRunning, view)) {
+    if (!ScanPackage(path, table, inHand, view)) {
         ExtractionFailed(row, path);
         return true;
     }
@@ -103,7 +108,7 @@ bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int
     // The row points at its folder from now on: the user may preview what has been
     // salvaged while the members are still being extracted.
     view.SetRowFolder(row, folder);
-    const ExtractSummary summary = ExtractEntries(folder, path, table, view, params_.jobRunning);
+    const ExtractSummary summary = ExtractEntries(folder, path, table, view);
     view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);

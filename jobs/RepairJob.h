@@ -17,9 +17,9 @@ namespace qff {
 // its working folder (root / file name + position); a row whose package could not be
 // opened keeps its icon, mark 0 and no folder; a row the pass did not reach because of
 // a stop gets the red cross, mark 0 and no folder. A stop never interrupts a package
-// whose scan has begun. The pass never ends early because of a file; it ends early only
-// when no private workspace folder can be had, since nothing salvaged may be written
-// where another user could read or redirect it.
+// whose scan has begun: its scan, extraction and searches run to their end. The pass never ends
+// early because of a file; it ends early only when no private workspace folder can be had, since
+// nothing salvaged may be written where another user could read or redirect it.
 class RepairJob {
   public:
     explicit RepairJob(const JobParams& params) : params_(params) {}

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "jobs/JobParams.h"
+#include "jobs/SavedNames.h"
 
 namespace qff {
 
@@ -24,6 +28,11 @@ namespace qff {
 // done....", and no partial package is left under its name. A stop is noticed only
 // when the pass reaches the next repaired row; from there every row gets the stop
 // lines and loses its mark.
+//
+// A file name too long for the destination once "MENDED_" is put before it is
+// shortened (SavedNamesOf) and the log says under which name the package went. A media
+// folder that cannot be made, or pictures that could not all be copied into it, give a
+// red line instead of " Media extration is done....".
 class SaveJob {
   public:
     explicit SaveJob(const JobParams& params) : params_(params) {}
@@ -34,11 +43,30 @@ class SaveJob {
     int saved() const { return saved_; }
 
   private:
+    // What the pass did, for the lines below the closing notice's words.
+    struct Tally {
+        int partial = 0;  // saved with a formula rebuilt from its part before the damage
+        int empty = 0;    // saved with the built-in empty formula
+        std::vector<std::string> failed;        // rows whose package was not written
+        std::vector<std::string> withoutMedia;  // rows whose pictures were not all copied
+        std::vector<std::string> renamed;       // packages saved under another name
+    };
+
     void SaveFile(int row, const std::string& path, const std::string& dest);
+    // Copies the pictures of folder into dest + media; false (after a red line) when
+    // they could not all be copied.
+    bool SaveMedia(const std::string& path, const std::filesystem::path& folder,
+                   const std::string& dest, const std::string& media);
+    // The saved names of a row: numbered when the window's pass saved the name already.
+    SavedNames NamesFor(const std::string& path);
     void StopRemaining(int from, int count);
+    std::string TallyLines() const;
 
     JobParams params_;
     int saved_ = 0;
+    Tally tally_;
+    // Package names saved in this pass, with the row that took each first.
+    std::map<std::string, std::string> taken_;
 };
 
 }  // namespace qff

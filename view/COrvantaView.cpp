@@ -64,6 +64,7 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
     params_.view = bridge_.get();
     params_.jobRunning = &host_->JobRunning();
     params_.workspaceRoot = DesignedWorkspaceRoot();
+    params_.windowSave = true;
 
     CreateControls();
 
@@ -330,6 +331,10 @@ void COrvantaView::SetRowMark(int row, int mark) {
 
 void COrvantaView::SetRowImage(int row, int image) {
     fileList_->SetItemImage(row, image);
+    if (image != RowImage(JobView::RowIcon::Repaired)) {
+        SetRowFormula(row, FormulaSource::kOwn);
+    }
+    ShowRowOutcome(row);
 }
 
 void COrvantaView::EnableButton(JobView::Button button, bool enable) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -112,6 +113,17 @@ class COrvantaView : public QWidget {
     void ShowHint(HintBox::Hint hint);
     void ShowPreviewState(PreviewState state);
 
+    // Where a row's formula came from, as the repair pass reported it. A repaired row
+    // whose formula came back only in part or not at all wears a tick with a badge
+    // (half a disc; an empty set) and says so in its tip. Any picture but the tick
+    // forgets it.
+    void SetRowFormula(int row, FormulaSource formula);
+    FormulaSource RowFormula(int row) const;
+    // What the preview writes under a row's thumbnail: that the picture shows the
+    // original formula when the formula itself came back only in part or not at all;
+    // empty otherwise.
+    QString PreviewCaption(int row) const;
+
     int RowCount() const;
     QString RowText(int row) const;
     int RowMark(int row) const;
@@ -161,6 +173,8 @@ class COrvantaView : public QWidget {
     // Blanks the preview, so that no salvaged picture is held open, and wipes folder.
     void BlankPreviewAndWipe(const std::filesystem::path& folder);
     CEstProgressCtrl* BarOf(JobView::Bar bar) const;
+    // The row's picture and tip for its formula's origin.
+    void ShowRowOutcome(int row);
 
     ViewHost* host_;
     std::unique_ptr<ViewJobBridge> bridge_;
@@ -171,6 +185,7 @@ class COrvantaView : public QWidget {
     QFont bodyFont_;
     QImage header_, headerFill_, footerBand_, footerCorner_;
     QSize listBackgroundSize_;
+    QIcon partialIcon_, emptyIcon_;  // the tick with the badge of each lost formula
 
     CTarnixListCtrl* fileList_ = nullptr;
     QPushButton* selectButton_ = nullptr;

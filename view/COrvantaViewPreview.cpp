@@ -26,7 +26,8 @@ void COrvantaView::OnPreviewItem(int index) {
     const fs::path folder = RowFolder(index);
     const fs::path thumbnail = folder / "Thumbnails" / "thumbnail.png";
     if (!folder.empty() && fs::is_regular_file(thumbnail, ec)) {
-        preview_->ShowPreview(FromEnginePath(thumbnail), PreviewState::Picture);
+        preview_->ShowPreview(FromEnginePath(thumbnail), PreviewState::Picture,
+                              PreviewCaption(index));
         return;
     }
     if (folder.empty() || !FindPreviewImage(FromEnginePath(folder))) {

@@ -7,11 +7,17 @@
 
 #include "feedback/CallOnOwnThread.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace qff {
 
 namespace {
+
+// The caption under a picture: dark red on pale yellow, so it reads as a warning.
+const QColor kCaptionBackground(255, 246, 214);
+const QColor kCaptionText(153, 0, 0);
+constexpr int kCaptionMargin = 4;
 
 std::optional<QColor>& KeptSystemFace() {
     static std::optional<QColor> face;
@@ -74,19 +80,25 @@ QImage CPictureBox::LoadPicture(const QString& path, bool* failed) {
 void CPictureBox::SetPicture(const QString& path, PreviewState state) {
     bool failed = false;
     const QImage picture = LoadPicture(path, &failed);
-    CallOnOwnThread(this, [&] { Apply(picture, failed, state, false); });
+    CallOnOwnThread(this, [&] { Apply(picture, failed, state, false, QString()); });
 }
 
 void CPictureBox::ShowPreview(const QString& path, PreviewState state) {
-    bool failed = false;
-    const QImage picture = LoadPicture(path, &failed);
-    CallOnOwnThread(this, [&] { Apply(picture, failed, state, true); });
+    ShowPreview(path, state, QString());
 }
 
-void CPictureBox::Apply(const QImage& picture, bool failed, PreviewState state, bool stretch) {
+void CPictureBox::ShowPreview(const QString& path, PreviewState state, const QString& caption) {
+    bool failed = false;
+    const QImage picture = LoadPicture(path, &failed);
+    CallOnOwnThread(this, [&] { Apply(picture, failed, state, true, caption); });
+}
+
+void CPictureBox::Apply(const QImage& picture, bool failed, PreviewState state, bool stretch,
+                        const QString& caption) {
     state_ = state;
     picture_ = picture;
     failed_ = failed;
+    caption_ = caption;
     if (stretch) {
         mode_ = DrawMode::Stretched;
     }
@@ -96,6 +108,20 @@ void CPictureBox::Apply(const QImage& picture, bool failed, PreviewState state, 
 void CPictureBox::SetDrawMode(DrawMode mode) {
     mode_ = mode;
     update();
+}
+
+QRect CPictureBox::CaptionRect() const {
+    if (caption_.isEmpty() || picture_.isNull()) {
+        return {};
+    }
+    const int textWidth = std::max(1, width() - 2 * kCaptionMargin);
+    const int textHeight =
+        fontMetrics()
+            .boundingRect(QRect(0, 0, textWidth, 1000), Qt::AlignLeft | Qt::TextWordWrap, caption_)
+            .height();
+    // Never more than half the box: the picture stays the larger part.
+    const int h = std::min(textHeight + 2 * kCaptionMargin, height() / 2);
+    return {0, height() - h, width(), h};
 }
 
 QSize CPictureBox::sizeHint() const {
@@ -118,6 +144,17 @@ void CPictureBox::paintEvent(QPaintEvent* /*event*/) {
         return;
     }
 
+    // A caption takes the bottom of the box; the picture gets what is left above it.
+    const QRect caption = CaptionRect();
+    const QRect area(0, 0, width(), height() - caption.height());
+    if (!caption.isEmpty()) {
+        painter.fillRect(caption, kCaptionBackground);
+        painter.setPen(kCaptionText);
+        painter.drawLine(caption.topLeft(), caption.topRight());
+        painter.drawText(caption.adjusted(kCaptionMargin, kCaptionMargin, -kCaptionMargin, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption_);
+    }
+
     const QSize own = picture_.deviceIndependentSize().toSize();
     switch (mode_) {
         case DrawMode::Natural:
@@ -129,7 +166,7 @@ void CPictureBox::paintEvent(QPaintEvent* /*event*/) {
             break;
         case DrawMode::Stretched:
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(rect(), picture_);
+            painter.drawImage(area, picture_);
             break;
     }
 }

@@ -43,6 +43,10 @@ class CPictureBox : public QWidget {
     // called from any thread; the file is decoded on the calling thread, and the box
     // is changed on its own thread while the caller waits.
     void ShowPreview(const QString& path, PreviewState state);
+    // The same with a caption written under the picture (the picture shrinks to make
+    // room for it); an empty caption writes none. Any other call takes the caption away.
+    void ShowPreview(const QString& path, PreviewState state, const QString& caption);
+    QString Caption() const { return caption_; }
 
     void SetDrawMode(DrawMode mode);
     DrawMode GetDrawMode() const { return mode_; }
@@ -73,12 +77,16 @@ class CPictureBox : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void Apply(const QImage& picture, bool failed, PreviewState state, bool stretch);
+    void Apply(const QImage& picture, bool failed, PreviewState state, bool stretch,
+               const QString& caption);
+    // The caption's place at the bottom of the box, empty without a caption.
+    QRect CaptionRect() const;
 
     PreviewState state_ = PreviewState::NoFiles;
     DrawMode mode_ = DrawMode::Centred;
     QImage picture_;
     bool failed_ = false;  // a file was given but did not decode: blank box
+    QString caption_;
 };
 
 }  // namespace qff

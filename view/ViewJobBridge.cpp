@@ -155,6 +155,14 @@ void ViewJobBridge::SetRowFolder(int row, const std::filesystem::path& folder) {
     OnUi([&] { view_.SetRowFolder(row, folder); });
 }
 
+void ViewJobBridge::ReportRepairOutcome(int row, const ExtractSummary& summary) {
+    Post([this, row, formula = summary.formula] { view_.SetRowFormula(row, formula); });
+}
+
+FormulaSource ViewJobBridge::RowFormula(int row) {
+    return OnUi([&] { return view_.RowFormula(row); });
+}
+
 void ViewJobBridge::SetLogText(const std::string& text) {
     Post([this, text = FromEngineText(text)] { view_.SetLogText(text); });
 }

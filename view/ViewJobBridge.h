@@ -44,6 +44,8 @@ class ViewJobBridge : public JobView {
     void SetRowIcon(int row, RowIcon icon) override;
     std::filesystem::path RowFolder(int row) override;
     void SetRowFolder(int row, const std::filesystem::path& folder) override;
+    void ReportRepairOutcome(int row, const ExtractSummary& summary) override;
+    FormulaSource RowFormula(int row) override;
 
     void SetLogText(const std::string& text) override;
     void ShowHint(Hint hint) override;

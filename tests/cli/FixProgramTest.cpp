@@ -291,15 +291,22 @@ std::string JsonLineOf(const std::string& json, const std::string& input) {
 }
 
 // The longest names a folder holds, in the rows where the working folder's position
-// adds one and two digits: those files are repaired (their rebuilt package's name,
-// MENDED_ + 255 bytes, cannot exist and fails alone), and every other file is saved.
-TEST(FixLongNames, LongestNamesInRowsOneAndTwelveFailNoOtherFile) {
+// adds one and two digits: those files are repaired and saved under a shortened name
+// (MENDED_ + 255 bytes cannot exist), which the log and the summary give, and every
+// other file is saved as usual.
+TEST(FixLongNames, LongestNamesInRowsOneAndTwelveAreSavedUnderShortenedNames) {
     TempDir dir;
     for (const char* sub : {"in", "out", "tmp"}) {
         fs::create_directory(dir.path() / sub);
     }
-    std::vector<std::string> args = {"--no-media", "--out", (dir.path() / "out").string()};
+    const fs::path json = dir.path() / "summary.json";
+    std::vector<std::string> args = {"--no-media", "--summary-json", json.string(), "--out",
+                                     (dir.path() / "out").string()};
     const std::string package = BuildPackage(FormulaMembers("x", false));
+    std::map<std::string, std::string> members;
+    for (const Member& m : FormulaMembers("x", false)) {
+        members[m.name] = ToString(m.data);
+    }
     std::vector<std::string> paths;
     for (int row = 0; row < 13; ++row) {
         const std::string name = row == 1 || row == 12
@@ -310,22 +317,29 @@ TEST(FixLongNames, LongestNamesInRowsOneAndTwelveFailNoOtherFile) {
         args.push_back(paths.back());
     }
     const FixRun run = RunFix(args, dir.path() / "tmp");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string summary = ReadFile(json);
     for (int row = 0; row < 13; ++row) {
         SCOPED_TRACE(row);
         EXPECT_NE(run.out.find(paths[row] + "  Repaired....\n"), std::string::npos) << run.out;
         const bool longName = row == 1 || row == 12;
-        std::error_code ec;  // the long names cannot even be asked for
-        EXPECT_EQ(
-            fs::exists(dir.path() / "out" / ("MENDED_" + fs::path(paths[row]).filename().string()),
-                       ec),
-            !longName);
-        EXPECT_EQ(run.out.find(paths[row] + " saving of file failed....\n") != std::string::npos,
+        const std::string name = fs::path(paths[row]).filename().string();
+        const std::string saved =
+            longName ? "MENDED_" + std::string(244, static_cast<char>('a' + row % 3)) + ".odf"
+                     : "MENDED_" + name;
+        EXPECT_EQ(ReadPackage(dir.path() / "out" / saved), members) << saved;
+        EXPECT_EQ(run.out.find(paths[row] +
+                               " has a name too long to be saved whole: its rebuilt package is "
+                               "saved as " +
+                               saved + "....\n") != std::string::npos,
                   longName);
+        EXPECT_NE(JsonLineOf(summary, paths[row]).find((dir.path() / "out" / saved).string()),
+                  std::string::npos)
+            << JsonLineOf(summary, paths[row]);
     }
-    EXPECT_EQ(run.out.find("cannot be saved"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("saving of file failed"), std::string::npos) << run.out;
     EXPECT_TRUE(
-        run.err.ends_with("13 files: 11 repaired and saved, 2 failed; formula: 13 own, "
+        run.err.ends_with("13 files: 13 repaired and saved, 0 failed; formula: 13 own, "
                           "0 partly recovered, 0 built-in default\n"))
         << run.err;
     EXPECT_TRUE(fs::is_empty(dir.path() / "tmp"));
@@ -627,6 +641,64 @@ TEST(FixSummary, PathOfAnInputOrAFolderIsRefused) {
         EXPECT_TRUE(fs::is_empty(dir.path() / "out"));
         EXPECT_TRUE(fs::is_symlink(dir.path() / "link.json"));
     }
+}
+
+// Nor where the run writes: a rebuilt package, however it is spelled and whether or not
+// an earlier run left it there, or a place in a media folder (unless --no-media).
+TEST(FixSummary, PathOfAnOutputIsRefused) {
+    TempDir dir;
+    for (const char* sub : {"in", "out", "tmp"}) {
+        fs::create_directory(dir.path() / sub);
+    }
+    const fs::path out = dir.path() / "out";
+    const fs::path f = dir.path() / "in" / "f.odf";
+    const fs::path g = dir.path() / "in" / "g.odf";
+    const std::string bytes = BuildPackage(FormulaMembers("x", false));
+    WriteFile(f, bytes);
+    WriteFile(g, bytes);
+    WriteFile(out / "MENDED_f.odf", "an earlier run's package");
+    fs::create_directory(out / "f.odf_MediaContent");
+    fs::create_directory_symlink(out, dir.path() / "outlink");
+    struct Case {
+        std::string json;
+        std::string reason;
+        bool media;
+    };
+    const std::string packageF = "the summary would overwrite " + (out / "MENDED_f.odf").string() +
+                                 ", a package this run writes";
+    const std::string mediaF = "the summary would go into " +
+                               (out / "f.odf_MediaContent").string() +
+                               ", a folder this run writes pictures into";
+    for (const Case& c : {
+             Case{(out / "MENDED_f.odf").string(), packageF, true},
+             Case{(out / "." / "MENDED_f.odf").string(), packageF, false},
+             Case{(dir.path() / "outlink" / "MENDED_f.odf").string(), packageF, true},
+             Case{(out / "MENDED_g.odf").string(),
+                  "the summary would overwrite " + (out / "MENDED_g.odf").string() +
+                      ", a package this run writes",
+                  true},
+             Case{(out / "f.odf_MediaContent" / "s.json").string(), mediaF, true},
+         }) {
+        SCOPED_TRACE(c.json);
+        std::vector<std::string> args = {"--summary-json", c.json,     "--out",
+                                         out.string(),     f.string(), g.string()};
+        if (!c.media) {
+            args.insert(args.begin(), "--no-media");
+        }
+        const FixRun run = RunFix(args, dir.path() / "tmp");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "quillmark-fix: " + c.json + ": " + c.reason + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(ReadFile(out / "MENDED_f.odf"), "an earlier run's package");
+        EXPECT_FALSE(fs::exists(out / "MENDED_g.odf"));
+    }
+    // Without pictures copied out, the media folder is no output of the run.
+    const fs::path json = out / "f.odf_MediaContent" / "s.json";
+    const FixRun run =
+        RunFix({"--no-media", "--summary-json", json.string(), "--out", out.string(), f.string()},
+               dir.path() / "tmp");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(json).rfind("{", 0), 0u);
 }
 
 // Nothing is written before the end: a refused run leaves no empty summary behind, and

@@ -114,6 +114,19 @@ std::string JobScenario::List(FileKind kind, const std::string& name, const std:
             made_[text] = FormulaMembers(text, kind == FileKind::WithPictures);
             WriteFile(path, BuildPackage(made_[text]));
             break;
+        case FileKind::FlippedBit: {
+            made_[text] = FormulaMembers(text, false);
+            ZipBuilder zip;
+            for (const Member& m : made_[text]) {
+                zip.Add(m);
+            }
+            // Member 1 is content.xml: a bit in the middle of its stream.
+            const std::size_t length = ZipBuilder::StoredBytes(made_[text][1]).size();
+            zip.Data()[zip.DataOffset(1) + length / 2] ^= 0x10;
+            zip.Finish();
+            zip.WriteTo(path);
+            break;
+        }
         case FileKind::Missing:
             break;
         case FileKind::Empty:

@@ -21,6 +21,8 @@ enum class FileKind {
     Empty,         // a file of 0 bytes
     Junk,          // bytes without a single local header
     Folder,        // a folder with a package's name
+    FlippedBit,    // a sound package but for one flipped bit in content.xml's stream,
+                   // which only the search for the original can put back
 };
 
 // The expected log blocks, written out as the user reads them.

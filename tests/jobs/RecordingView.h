@@ -30,6 +30,7 @@ class RecordingView : public JobView {
         int mark = 0;
         RowIcon icon = RowIcon::Listed;
         std::filesystem::path folder;
+        FormulaSource formula = FormulaSource::kOwn;
     };
 
     std::vector<Row> rows;
@@ -49,7 +50,7 @@ class RecordingView : public JobView {
     // `text` has been appended.
     void StopAfterLine(const std::string& text, JobFlag* flag);
 
-    void AddRow(const std::string& text) { rows.push_back(Row{text, 0, RowIcon::Listed, {}}); }
+    void AddRow(const std::string& text) { rows.push_back(Row{text, 0, RowIcon::Listed, {}, {}}); }
     // Remove files for one row: the later rows move up and keep their folders.
     void RemoveRow(int row) { rows.erase(rows.begin() + row); }
 
@@ -73,6 +74,10 @@ class RecordingView : public JobView {
     void SetRowFolder(int row, const std::filesystem::path& folder) override {
         rows.at(row).folder = folder;
     }
+    void ReportRepairOutcome(int row, const ExtractSummary& summary) override {
+        rows.at(row).formula = summary.formula;
+    }
+    FormulaSource RowFormula(int row) override { return rows.at(row).formula; }
     void SetLogText(const std::string& text) override;
     void ShowHint(Hint hint) override;
     void ResetTotalEstimate() override { events.push_back("total reset"); }

@@ -118,6 +118,43 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 1, 2, 3, 4, 5, 6, 6}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A stop confirmed while a file is in hand never cuts its repair short: the scan and
+// the search for the original of its damaged formula run to their end, so the file is
+// saved with its own formula, and only the files after it are stopped.
+struct StopMoment {
+    const char* name;
+    const char* afterLine;  // the stop comes right after the file in hand logs this
+};
+
+void PrintTo(const StopMoment& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class StopWhileInHand : public ::testing::TestWithParam<StopMoment> {};
+
+TEST_P(StopWhileInHand, FinishesTheFileWithItsOwnFormula) {
+    JobScenario s;
+    const std::string a = s.List(FileKind::FlippedBit, "a.odf");
+    const std::string b = s.List(FileKind::Good, "b.odf");
+    s.view.StopAfterLine(a + GetParam().afterLine, &s.running);
+    s.Repair();
+
+    std::vector<LogLine> expected = RepairedLines(a);
+    Append(expected, RepairStoppedLines(b));
+    Append(expected, RepairEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    EXPECT_EQ(s.view.Marks(), (std::vector<int>{1, 0}));
+    EXPECT_EQ(s.view.Icons(), (std::vector<Icon>{Icon::Repaired, Icon::NotRepaired}));
+    EXPECT_EQ(s.view.rows[0].formula, FormulaSource::kOwn);
+    EXPECT_EQ(ReadTree(s.view.rows[0].folder)["content.xml"], s.MembersOf(a)["content.xml"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopWhileInHand,
+                         ::testing::Values(StopMoment{"DuringTheScan", " file is open...."},
+                                           StopMoment{"AfterTheScanBeforeTheSearch",
+                                                      " file is closed...."}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST(RepairJob, StartAndEndSwitchControlsLikeTheView) {
     JobScenario s;
     s.List(FileKind::Good, "a.odf");

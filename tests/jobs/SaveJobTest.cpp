@@ -9,6 +9,7 @@
 #include "DestinationCases.h"
 #include "JobScenario.h"
 #include "jobs/SaveJob.h"
+#include "jobs/SavedNames.h"
 
 namespace qff::test {
 namespace {
@@ -374,6 +375,7 @@ TEST_P(FailedWrite, IsReportedRedAndLeavesNoPartialPackage) {
     fs::create_directory(out);
     const fs::path target = out / "MENDED_a.odf";
     s.view.media = false;
+    s.params.windowSave = true;
 
     int result = 0;
     switch (GetParam()) {
@@ -420,6 +422,10 @@ TEST_P(FailedWrite, IsReportedRedAndLeavesNoPartialPackage) {
             ? std::set<std::string>{"MENDED_b.odf"}
             : std::set<std::string>{"MENDED_a.odf", "MENDED_b.odf"};
     EXPECT_EQ(names, expectedNames);
+    // The window's notice keeps its words and says below them what failed.
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_TRUE(s.view.notices[0].ends_with("</a><br>1 saved<br>1 failed: " + a))
+        << s.view.notices[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite,
@@ -427,6 +433,181 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWrite,
                                            WriteFault::DiskFullHalfWay,
                                            WriteFault::WorkingFolderGone),
                          [](const auto& test) { return std::string(FaultName(test.param)); });
+
+// The window keeps both packages of two files of one name: the later one gets a
+// numbered name that no row of the pass has taken, with its own media folder, and a red
+// line naming both files says so.
+TEST(SaveJob, WindowKeepsBothPackagesOfOneNameUnderNumberedNames) {
+    JobScenario s;
+    s.params.windowSave = true;
+    const std::string x = s.List(FileKind::Good, "f.odf", "x");
+    const std::string two = s.List(FileKind::Good, "f (2).odf", "x");
+    const std::string y = s.List(FileKind::WithPictures, "f.odf", "y");
+    s.Repair();
+    const fs::path out = s.dir() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(s.Save(out), 1);
+
+    EXPECT_EQ(ReadPackage(out / "MENDED_f.odf"), s.MembersOf(x));
+    EXPECT_EQ(ReadPackage(out / "MENDED_f (2).odf"), s.MembersOf(two));
+    EXPECT_EQ(ReadPackage(out / "MENDED_f (3).odf"), s.MembersOf(y));
+    EXPECT_TRUE(fs::is_regular_file(out / "f (3).odf_MediaContent" / "thumbnail.png"));
+    EXPECT_FALSE(fs::exists(out / "f.odf_MediaContent"));
+
+    std::vector<LogLine> expected = SavedLines(x, 2);
+    Append(expected, SavedLines(two, 2));
+    std::vector<LogLine> third = SavedLines(y, 1);
+    third.insert(third.begin() + 1,
+                 LogLine{y + " has the same name as " + x +
+                             ", so its rebuilt package is saved as MENDED_f (3).odf....\r\n",
+                         0x0000FF});
+    Append(expected, third);
+    Append(expected, SaveEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_TRUE(s.view.notices[0].ends_with(
+        "</a><br>3 saved<br>1 saved under another name: MENDED_f (3).odf"))
+        << s.view.notices[0];
+}
+
+// Below the notice's words the window counts what came back of each saved formula.
+TEST(SaveJob, WindowNoticeCountsSavedFormulasByWhereTheyCameFrom) {
+    JobScenario s;
+    s.params.windowSave = true;
+    for (const char* name : {"a.odf", "b.odf", "c.odf", "d.odf", "e.odf"}) {
+        s.List(FileKind::Good, name);
+    }
+    s.Repair();
+    s.view.rows[1].formula = FormulaSource::kPartial;
+    s.view.rows[2].formula = FormulaSource::kDefault;
+    s.view.rows[3].formula = FormulaSource::kDefault;
+    s.view.media = false;
+    fs::create_directory(s.dir() / "out");
+    ASSERT_EQ(s.Save(s.dir() / "out"), 1);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_TRUE(s.view.notices[0].ends_with(
+        "</a><br>5 saved; 1 with part of its formula, 2 with an empty formula"))
+        << s.view.notices[0];
+}
+
+// A media folder that cannot be had, or stale pictures of an earlier save, never give
+// "Media extration is done": what happened is said, in red when pictures are missing.
+enum class MediaFault { FileInTheWay, StaleFolderButNoPictures };
+
+const char* MediaFaultName(MediaFault fault) {
+    return fault == MediaFault::FileInTheWay ? "FileInTheWay" : "StaleFolderButNoPictures";
+}
+
+class MediaOutcome : public ::testing::TestWithParam<MediaFault> {};
+
+TEST_P(MediaOutcome, IsReportedAsItIs) {
+    JobScenario s;
+    s.params.windowSave = true;
+    const bool fileInTheWay = GetParam() == MediaFault::FileInTheWay;
+    const std::string a = s.List(fileInTheWay ? FileKind::WithPictures : FileKind::Good, "a.odf");
+    s.Repair();
+    const fs::path out = s.dir() / "out";
+    const fs::path media = out / "a.odf_MediaContent";
+    if (fileInTheWay) {
+        fs::create_directory(out);
+        WriteFile(media, "a file of the media folder's name");
+    } else {
+        fs::create_directories(media);
+        WriteFile(media / "old.png", "from an earlier save");
+    }
+    ASSERT_EQ(s.Save(out), 1);
+
+    std::vector<LogLine> expected = SavedLines(a, fileInTheWay ? 0 : 2);
+    if (fileInTheWay) {
+        expected.insert(expected.begin() + 1,
+                        LogLine{a + " media content could not be extracted: " + media.string() +
+                                    ": " + std::strerror(ENOTDIR) + "....\r\n",
+                                0x0000FF});
+        EXPECT_EQ(ReadFile(media), "a file of the media folder's name");
+    }
+    Append(expected, SaveEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    EXPECT_EQ(ReadPackage(out / "MENDED_a.odf"), s.MembersOf(a));
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    EXPECT_TRUE(s.view.notices[0].ends_with(
+        fileInTheWay ? "</a><br>1 saved<br>1 without all of their pictures: " + a
+                     : std::string("</a><br>1 saved")))
+        << s.view.notices[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MediaOutcome,
+                         ::testing::Values(MediaFault::FileInTheWay,
+                                           MediaFault::StaleFolderButNoPictures),
+                         [](const auto& test) { return std::string(MediaFaultName(test.param)); });
+
+// A name of 255 bytes is repaired and saved: the package and its media folder lose the
+// end of the name's stem, never half a character, and keep ".odf"; the log and the
+// notice give the name it was saved under.
+TEST(SaveJob, LongestFileNameIsSavedUnderAShortenedName) {
+    JobScenario s;
+    s.params.windowSave = true;
+    std::string name = "a";
+    for (int i = 0; i < 125; ++i) {
+        name += "\xC3\xA9";  // é
+    }
+    name += ".odf";
+    ASSERT_EQ(name.size(), kMaxFileNameBytes);
+    const std::string a = s.List(FileKind::WithPictures, name);
+    s.Repair();
+    const fs::path out = s.dir() / "out";
+    fs::create_directory(out);
+    ASSERT_EQ(s.Save(out), 1);
+
+    // 255 - "MENDED_" - ".odf" leaves 244 bytes: "a" and 121 whole characters.
+    std::string stem = "a";
+    for (int i = 0; i < 121; ++i) {
+        stem += "\xC3\xA9";
+    }
+    const std::string package = "MENDED_" + stem + ".odf";
+    std::string mediaStem = "a";  // 255 - ".odf_MediaContent" leaves 238 bytes
+    for (int i = 0; i < 118; ++i) {
+        mediaStem += "\xC3\xA9";
+    }
+    const std::string media = mediaStem + ".odf_MediaContent";
+    EXPECT_EQ(SavedNamesOf(name).package, package);
+    EXPECT_EQ(SavedNamesOf(name).media, media);
+    EXPECT_EQ(ReadPackage(out / package), s.MembersOf(a));
+    EXPECT_TRUE(fs::is_regular_file(out / media / "thumbnail.png"));
+
+    std::vector<LogLine> expected = SavedLines(a, 1);
+    expected.insert(expected.begin() + 1,
+                    LogLine{a +
+                                " has a name too long to be saved whole: its rebuilt package is "
+                                "saved as " +
+                                package + ", its pictures into " + media + "....\r\n",
+                            0x000000});
+    Append(expected, SaveEndLines());
+    EXPECT_EQ(s.view.log, expected);
+    ASSERT_EQ(s.view.notices.size(), 1u);
+    // The notice shows the beginning and the end of a name that long, at whole characters.
+    std::string headChars, tailChars;
+    for (int i = 0; i < 10; ++i) {
+        headChars += "\xC3\xA9";
+    }
+    for (int i = 0; i < 12; ++i) {
+        tailChars += "\xC3\xA9";
+    }
+    const std::string shown = "MENDED_a" + headChars + "..." + tailChars + ".odf";
+    EXPECT_TRUE(s.view.notices[0].ends_with("<br>1 saved under another name: " + shown))
+        << s.view.notices[0];
+}
+
+TEST(SavedNames, NumberGoesBeforeTheExtensionAndNamesWithoutOneKeepTheirEnd) {
+    EXPECT_EQ(SavedNamesOf("a.odf", 2).package, "MENDED_a (2).odf");
+    EXPECT_EQ(SavedNamesOf("a.odf", 2).media, "a (2).odf_MediaContent");
+    EXPECT_EQ(SavedNamesOf(".odf").package, "MENDED_.odf");
+    EXPECT_EQ(SavedNamesOf("noextension", 3).package, "MENDED_noextension (3)");
+    const SavedNames plain = SavedNamesOf(std::string(248, 'x') + ".odf");
+    EXPECT_EQ(plain.package.size(), kMaxFileNameBytes);
+    EXPECT_TRUE(plain.package.ends_with("x.odf"));
+    EXPECT_TRUE(plain.packageShortened);
+    EXPECT_FALSE(SavedNamesOf(std::string(244, 'x') + ".odf").packageShortened);
+}
 
 }  // namespace
 }  // namespace qff::test

@@ -1,6 +1,7 @@
 // Whole passes through the window: repair and save real damaged packages, stop a
 // pass, and the two races the window closes (close during a stopped pass, double Save).
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -31,10 +32,99 @@ class Passes : public WindowTest {
     }
 
     CTarnixListCtrl& List() { return *Find<CTarnixListCtrl>("FileList"); }
+    CPictureBox& Preview() { return *Find<CPictureBox>("Preview"); }
 
     TempDir in;
     TempDir out;
 };
+
+// What came back of each formula shows without the log: a repaired row whose formula
+// is partly or wholly lost wears a badge on its tick and says so in its tip, its
+// thumbnail's caption says the picture shows the original, and the closing notice of the
+// save counts them below its words. The thumbnail stays in the saved package.
+TEST_F(Passes, RowsPreviewAndNoticeTellWhatCameBackOfEachFormula) {
+    const fs::path own = MakeDamagedPackage(in.path(), "own.odf", "a over b", true);
+    std::vector<Member> members = FormulaMembers("lost", true);
+    std::erase_if(members, [](const Member& m) { return m.name == "content.xml"; });
+    QImage png(8, 8, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    for (Member& m : members) {
+        if (m.name == "Thumbnails/thumbnail.png") {
+            m.data.assign(bytes.begin(), bytes.end());
+        }
+    }
+    const fs::path lost = in.path() / "lost.odf";
+    WriteFile(lost, BuildPackage(members));
+    const fs::path part = MakeDamagedPackage(in.path(), "part.odf", "x", true);
+    SelectFiles({Q(own), Q(lost), Q(part)});
+    RepairAndWait();
+    // No package the engine can be relied on to rebuild in part: the pass's report for
+    // the third row is made here, as the bridge carries it out.
+    ASSERT_EQ(View().RowFormula(2), FormulaSource::kOwn);
+    View().SetRowFormula(2, FormulaSource::kPartial);
+
+    struct Row {
+        FormulaSource formula;
+        const char* tip;      // what the row's tip adds to its path
+        const char* caption;  // under its thumbnail
+    };
+    const Row rows[] = {
+        {FormulaSource::kOwn, "", ""},
+        {FormulaSource::kDefault, "its formula could not be recovered",
+         "This picture shows the original formula, which could not be recovered"},
+        {FormulaSource::kPartial, "only part of its formula could be recovered",
+         "This picture shows the original formula; only part of it could be recovered"},
+    };
+    const QImage tick = List().topLevelItem(0)->icon(0).pixmap(QSize(20, 20)).toImage();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const Row& want = rows[row];
+        EXPECT_EQ(View().RowFormula(row), want.formula);
+        EXPECT_EQ(List().GetItemImage(row), 1);
+        const QString tip = List().topLevelItem(row)->data(0, Qt::ToolTipRole).toString();
+        const QImage icon = List().topLevelItem(row)->icon(0).pixmap(QSize(20, 20)).toImage();
+        if (want.formula == FormulaSource::kOwn) {
+            EXPECT_TRUE(tip.isEmpty()) << tip.toStdString();
+        } else {
+            EXPECT_TRUE(tip.startsWith(List().GetItemText(row) + "\n")) << tip.toStdString();
+            EXPECT_TRUE(tip.contains(want.tip)) << tip.toStdString();
+            EXPECT_NE(icon, tick);
+        }
+        View().OnPreviewItem(row);
+        EXPECT_EQ(Preview().GetState(), PreviewState::Picture);
+        EXPECT_TRUE(Preview().Caption().startsWith(QString::fromUtf8(want.caption)) ||
+                    want.formula == FormulaSource::kOwn)
+            << Preview().Caption().toStdString();
+        EXPECT_EQ(Preview().Caption().isEmpty(), want.formula == FormulaSource::kOwn);
+    }
+    // The two lost formulas' badges differ from each other too.
+    EXPECT_NE(List().topLevelItem(1)->icon(0).pixmap(QSize(20, 20)).toImage(),
+              List().topLevelItem(2)->icon(0).pixmap(QSize(20, 20)).toImage());
+
+    dialogs.folders.push_back(Q(out.path() / "dest"));
+    Click("Browse");
+    notices.clear();
+    Click("Save");
+    WaitForPass();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.startsWith(
+        "File(s) saving process has been completed.Saved file(s) location is:<br><a href="));
+    EXPECT_TRUE(notices[0].text.endsWith(
+        "</a><br>3 saved; 1 with part of its formula, 1 with an empty formula"))
+        << notices[0].text.toStdString();
+    const auto saved = ReadPackage(out.path() / "dest" / "MENDED_lost.odf");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->at("Thumbnails/thumbnail.png"), std::string(bytes.begin(), bytes.end()));
+
+    // A new pass that does not reach the row forgets what came back of it.
+    View().SetRowImage(1, 0);
+    EXPECT_EQ(View().RowFormula(1), FormulaSource::kOwn);
+    EXPECT_TRUE(List().topLevelItem(1)->data(0, Qt::ToolTipRole).toString().isEmpty());
+}
 
 TEST_F(Passes, RepairAndSaveRebuildPackagesOnDisk) {
     const fs::path a = MakeDamagedPackage(in.path(), "a.odf", "a over b", true);
@@ -81,7 +171,7 @@ TEST_F(Passes, RepairAndSaveRebuildPackagesOnDisk) {
     EXPECT_EQ(
         notices[0].text,
         "File(s) saving process has been completed.Saved file(s) location is:<br><a href='file://" +
-            dest + "'>" + dest + "</a>");
+            dest + "'>" + dest + "</a><br>2 saved");
 }
 
 TEST_F(Passes, WithoutExtractMediaNoMediaFolderIsMade) {
