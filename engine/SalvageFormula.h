@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -36,7 +35,7 @@ enum class SalvagedFormula {
 // or when, for a body whose size is trusted and whose stream does not run to the end
 // of the file, its intact start, a forced filling of the gap (FormulaGapFill) and the
 // end of the stream decoded past the damage (SearchResumePoints) pass it, or after
-// one or two flipped bits are put back (each search tried within its own budget while
+// one or two flipped bits are put back (both searches drawing on budget while
 // stopped() stays false); otherwise the rebuilt
 // leading part of what was inflated before the damage can have begun
 // (RebuildFormulaPrefix; an annotation is kept only from a body that failed no
@@ -47,7 +46,7 @@ struct FormulaSalvage {
     std::string document;
 };
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget = kRepairBudget,
+                                      WorkBudget budget = WorkBudget(kRepairWork),
                                       ResumeStats* stats = nullptr);
 
 // Rebuilds a damaged content.xml member from the part that is still readable and
@@ -62,6 +61,6 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
                                const std::function<bool()>& stopped = {},
-                               std::chrono::milliseconds budget = kRepairBudget);
+                               WorkBudget budget = WorkBudget(kRepairWork));
 
 }  // namespace qff
