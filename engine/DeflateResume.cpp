@@ -460,8 +460,6 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search, WorkB
     }
     ResumeStats counted;
     const std::uint64_t end = std::uint64_t{data.size()} * 8;
-    StreamChains chains(data);
-    ResumedTail tail;
     bool accepted = false;
     // Set once the budget cannot pay for the next step: the search ends there.
     bool spent = false;
@@ -469,6 +467,13 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search, WorkB
         spent = spent || !budget.Spend(steps * kStepCost);
         return !spent;
     };
+    // The tables of the chains, five slots a bit, are paid for before they are made: a
+    // step a bit.
+    if (!pay(end)) {
+        return false;
+    }
+    StreamChains chains(data);
+    ResumedTail tail;
     // A point whose chain ended cleanly: placed and handed over, when the budget pays
     // for placing it.
     const auto offer = [&](std::int64_t rest, const Segment& segment) {

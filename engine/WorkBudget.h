@@ -10,7 +10,11 @@ namespace qff {
 // on any machine, under any load. A step is about one byte through a decoder (what
 // each search counts as a step is said where it spends them). A plain value: copy it
 // to give a search a budget of its own, pass it by reference to let a search draw on
-// it. Any thread; one object is not shared between threads.
+// it. No search looks at the clock, not even as a safety net: a limit in time that
+// could fire would make the result hang on the machine's load again, and every search
+// is bounded by its steps and by the sizes it refuses (kLargestResumedMember,
+// kMostGapProofs), so no input can keep one going. Any thread; one object is not
+// shared between threads.
 class WorkBudget {
   public:
     constexpr WorkBudget() = default;

@@ -41,7 +41,7 @@ class QuietHost : public qff::EngineHost {
 // goes down each search's road while the target keeps to over 100 inputs a second at
 // 64 KiB under the sanitizers (with the pass's budgets a damaged body takes a second
 // or more there).
-constexpr std::uint64_t kFuzzShare = 2000;
+constexpr std::uint64_t kFuzzShare = 5000;
 const qff::MendBudgets kFuzzBudgets{qff::WorkBudget(qff::kPackageMendWork / kFuzzShare),
                                     qff::WorkBudget(qff::kMemberRepairWork / kFuzzShare),
                                     qff::WorkBudget(qff::kRepairWork / kFuzzShare)};
