@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "engine/HuffmanCode.h"
 
@@ -217,6 +218,8 @@ class StreamChains {
                              std::int32_t tag) {
         return Run(Segment{false, bit, &codes, final, &memo, tag});
     }
+    // The block headers and symbols decoded since the last call.
+    std::uint64_t TakeSteps() { return std::exchange(steps_, 0); }
 
   private:
     bool EndsHere(const DeflateBits& bits) const {
@@ -237,6 +240,7 @@ class StreamChains {
                     break;
                 }
                 visits_.push_back({&slot, 0, produced});
+                ++steps_;
                 const BlockHeader header = ReadHeader(bits, dynamic_);
                 if (header.kind == BlockKind::kBad) {
                     break;
@@ -268,6 +272,7 @@ class StreamChains {
                     }
                     visits_.push_back({&slot, segment.tag, produced});
                 }
+                ++steps_;
                 const Symbol symbol = ReadSymbol(bits, *segment.codes);
                 if (symbol.step == Step::kBad) {
                     done = true;
@@ -299,12 +304,14 @@ class StreamChains {
     Memo fixed_;
     BlockCodes dynamic_;
     std::vector<VisitSlot> visits_;
+    std::uint64_t steps_ = 0;
 };
 
 // Decodes the tail from segment again, placed so that it ends at bodySize: false when
-// it does not fit or refers to a byte before the body's start.
+// it does not fit or refers to a byte before the body's start. Adds the block headers
+// and symbols decoded and the bytes placed to steps.
 bool PlaceTail(std::string_view data, Segment segment, std::uint64_t tailSize,
-               std::uint64_t bodySize, ResumedTail& tail) {
+               std::uint64_t bodySize, ResumedTail& tail, std::uint64_t& steps) {
     tail.start = bodySize - tailSize;
     tail.bytes.clear();
     tail.copies.clear();
@@ -313,12 +320,14 @@ bool PlaceTail(std::string_view data, Segment segment, std::uint64_t tailSize,
     BlockCodes dynamic;
     while (true) {
         DeflateBits bits(data, segment.bit);
+        ++steps;
         if (segment.header) {
             const BlockHeader header = ReadHeader(bits, dynamic);
             if (header.kind == BlockKind::kBad) {
                 return false;
             }
             if (header.kind == BlockKind::kStored) {
+                steps += header.storedLength;
                 if (tail.bytes.size() + header.storedLength > tailSize) {
                     return false;
                 }
@@ -353,6 +362,7 @@ bool PlaceTail(std::string_view data, Segment segment, std::uint64_t tailSize,
         if (tail.bytes.size() + length > tailSize) {
             return false;
         }
+        steps += length;
         if (symbol.step == Step::kLiteral) {
             tail.bytes.push_back(static_cast<char>(symbol.byte));
             tail.copies.push_back(-1);
@@ -393,13 +403,14 @@ constexpr std::size_t kMostCodeSets = 1024;
 constexpr std::size_t kCodeSetsPerPoint = 3;
 
 // The Huffman blocks met decoding the stream from its start, up to the point where it
-// first fails or ends.
-std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
+// first fails or ends; the block headers and symbols decoded are added to steps.
+std::vector<ReadBlock> BlocksFromStart(std::string_view data, std::uint64_t& steps) {
     std::vector<ReadBlock> blocks;
     std::uint64_t bit = 0;
     while (blocks.size() < kMostCodeSets) {
         DeflateBits bits(data, bit);
         auto codes = std::make_shared<BlockCodes>();
+        ++steps;
         const BlockHeader header = ReadHeader(bits, *codes);
         if (header.kind == BlockKind::kBad) {
             return blocks;
@@ -411,6 +422,7 @@ std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
             }
             blocks.push_back(ReadBlock{bits.Position(), header.final, used});
             while (true) {
+                ++steps;
                 const Symbol symbol = ReadSymbol(bits, *used);
                 if (symbol.step == Step::kBad) {
                     return blocks;
@@ -428,12 +440,19 @@ std::vector<ReadBlock> BlocksFromStart(std::string_view data) {
     return blocks;
 }
 
-// Resume points between two looks at the clock and the stop flag.
+// Resume points between two looks at the stop flag.
 constexpr std::uint64_t kPointsPerPoll = 64;
+// What looking at one resume point with one code set (or as a block header) costs
+// besides the symbols decoded from it: its slot in the chains' table is read.
+constexpr std::uint64_t kStepsPerPoint = 1;
+// What one block header, symbol, placed byte or look at a point costs in the budget's
+// steps, which are bytes through zlib's inflater: the searches of the engine tests
+// took about six times as long per decoded step as the flipped-bit trials per byte.
+constexpr std::uint64_t kStepCost = 6;
 
 }  // namespace
 
-bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
+bool SearchResumePoints(std::string_view data, const ResumeSearch& search, WorkBudget& budget,
                         const std::function<bool(const ResumedTail&)>& take, ResumeStats* stats) {
     if (data.empty() || data.size() > kLargestResumedMember || search.bodySize == 0 ||
         search.bodySize > kLargestResumedBody) {
@@ -441,23 +460,35 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
     }
     ResumeStats counted;
     const std::uint64_t end = std::uint64_t{data.size()} * 8;
+    bool accepted = false;
+    // Set once the budget cannot pay for the next step: the search ends there.
+    bool spent = false;
+    const auto pay = [&](std::uint64_t steps) {
+        spent = spent || !budget.Spend(steps * kStepCost);
+        return !spent;
+    };
+    // The tables of the chains, five slots a bit, are paid for before they are made: a
+    // step a bit.
+    if (!pay(end)) {
+        return false;
+    }
     StreamChains chains(data);
     ResumedTail tail;
-    bool accepted = false;
-    const auto pollDue = [&](std::uint64_t tried) {
-        return tried % kPointsPerPoll == 0 &&
-               (std::chrono::steady_clock::now() >= search.deadline ||
-                (search.stopped && search.stopped()));
-    };
-    // A point whose chain ended cleanly: placed and handed over.
+    // A point whose chain ended cleanly: placed and handed over, when the budget pays
+    // for placing it.
     const auto offer = [&](std::int64_t rest, const Segment& segment) {
         if (rest < 0) {
             return false;
         }
         ++counted.chained;
         if (static_cast<std::uint64_t>(rest) > search.bodySize ||
-            (search.wanted && !search.wanted(segment.bit, search.bodySize - rest)) ||
-            !PlaceTail(data, segment, static_cast<std::uint64_t>(rest), search.bodySize, tail)) {
+            (search.wanted && !search.wanted(segment.bit, search.bodySize - rest))) {
+            return false;
+        }
+        std::uint64_t steps = 0;
+        const bool placed = PlaceTail(data, segment, static_cast<std::uint64_t>(rest),
+                                      search.bodySize, tail, steps);
+        if (!pay(steps) || !placed) {
             return false;
         }
         ++counted.placed;
@@ -466,33 +497,40 @@ bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
     };
     // Resume points in order, each with the code sets of the blocks it may lie in and
     // as a block header, so that the first points after the damage come first.
-    const std::vector<ReadBlock> blocks = BlocksFromStart(data);
+    std::uint64_t opening = 0;
+    const std::vector<ReadBlock> blocks = BlocksFromStart(data, opening);
     std::array<Memo, kCodeSetsPerPoint> memos;
     for (Memo& memo : memos) {
         memo.resize(end + 1);
     }
     std::size_t inBlock = 0;  // the blocks that start at or before the point
     std::uint64_t points = 0;
-    for (std::uint64_t bit = search.fromBit; !accepted && bit < end; ++bit) {
-        ++counted.tried;
-        if (pollDue(++points)) {
+    bool going = pay(opening);
+    for (std::uint64_t bit = search.fromBit; going && !accepted && bit < end; ++bit) {
+        if (++points % kPointsPerPoll == 0 && search.stopped && search.stopped()) {
             break;
         }
         while (inBlock < blocks.size() && blocks[inBlock].symbolsBit <= bit) {
             ++inBlock;
         }
+        ++counted.tried;
         for (std::size_t k = inBlock > kCodeSetsPerPoint ? inBlock - kCodeSetsPerPoint : 0;
-             k < inBlock && !accepted; ++k) {
+             k < inBlock && !accepted && going; ++k) {
             ++counted.tried;
             const ReadBlock& block = blocks[k];
             const std::int64_t rest =
                 chains.FromSymbols(bit, *block.codes, block.final, memos[k % kCodeSetsPerPoint],
                                    static_cast<std::int32_t>(k));
-            accepted = offer(rest, Segment{false, bit, block.codes.get(), block.final, nullptr, 0});
+            going = pay(kStepsPerPoint + chains.TakeSteps());
+            accepted = going &&
+                       offer(rest, Segment{false, bit, block.codes.get(), block.final, nullptr, 0});
+            going = going && !spent;
         }
-        if (!accepted) {
-            accepted =
-                offer(chains.FromHeader(bit), Segment{true, bit, nullptr, false, nullptr, 0});
+        if (!accepted && going) {
+            const std::int64_t rest = chains.FromHeader(bit);
+            going = pay(kStepsPerPoint + chains.TakeSteps());
+            accepted = going && offer(rest, Segment{true, bit, nullptr, false, nullptr, 0});
+            going = going && !spent;
         }
     }
     if (stats != nullptr) {

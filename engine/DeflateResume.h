@@ -1,11 +1,12 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/WorkBudget.h"
 
 namespace qff {
 
@@ -42,9 +43,8 @@ struct ResumeStats {
 
 // Where and how far a search looks.
 struct ResumeSearch {
-    std::uint64_t fromBit = 0;   // the earliest bit the damage can start at
-    std::uint64_t bodySize = 0;  // the body's trusted uncompressed size
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::uint64_t fromBit = 0;      // the earliest bit the damage can start at
+    std::uint64_t bodySize = 0;     // the body's trusted uncompressed size
     std::function<bool()> stopped;  // polled between resume points; true gives up
     // Whether a tail resumed at bit and starting at body offset start is worth decoding
     // (when given): a tail the caller cannot use is not placed.
@@ -53,19 +53,24 @@ struct ResumeSearch {
 
 // Searches the deflate stream data, whose last byte is known to be the stream's last,
 // for points at or after search.fromBit from which it decodes cleanly to a final
-// end-of-block ending exactly in that last byte: (a) the symbol stream of a block
-// whose code tables were read decoding the stream from its start (the block the point
-// lies in, as that decoding saw it, and the two before it), and (b) a block header
-// (stored, fixed or dynamic) read at that point. Each such point whose output fits
+// end-of-block ending exactly in that last byte: (a) the symbol stream of a block whose
+// code tables were read decoding the stream from its start (the block the point lies
+// in, as that decoding saw it, and the two before it), and (b) a block header (stored,
+// fixed or dynamic) read at that point. Each such point whose output fits
 // search.bodySize with no reference before byte 0, and whose tail search.wanted
 // accepts, is handed to take, in order of bits (the first points after the damage
-// first), until take returns true (then the search returns true). Gives up (false) at
-// the deadline or when stopped returns true, both looked at every 64 points; refuses a
-// member larger than kLargestResumedMember or a body larger than kLargestResumedBody. The chains
-// of all points share what they found, so a search costs about one decode of the
-// stream per code set plus the tails handed over. Memory: five 8-byte slots per bit of
-// data plus one tail. Any thread.
-bool SearchResumePoints(std::string_view data, const ResumeSearch& search,
+// first), until take returns true (then the search returns true). Draws on budget, one
+// step for every bit of data (the chains' tables are set up first), every block header
+// and symbol decoded (the stream from its start once, the chains, each tail placed
+// again), every byte a tail places and every look at a point with a code set, each such
+// step costing six of the budget's; gives up (false) at the first step budget cannot
+// pay for, before anything that step decoded is handed over, so that the same budget
+// always ends the search at the same point. Gives up too when stopped returns true
+// (looked at every 64 points); refuses a member larger than kLargestResumedMember or a
+// body larger than kLargestResumedBody. The chains of all points share what they found,
+// so a search costs about one decode of the stream per code set plus the tails handed
+// over. Memory: five 8-byte slots per bit of data plus one tail. Any thread.
+bool SearchResumePoints(std::string_view data, const ResumeSearch& search, WorkBudget& budget,
                         const std::function<bool(const ResumedTail&)>& take,
                         ResumeStats* stats = nullptr);
 

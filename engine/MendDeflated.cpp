@@ -17,6 +17,43 @@ constexpr std::size_t kTrialPiece = 4096;
 // Neighbouring bits tried together: the second bit of a pair lies this close after
 // the first.
 constexpr std::size_t kPairReach = 16;
+// What setting up the inflater of one trial costs, in steps (bytes through the
+// inflater): a trial of a 300-byte stream took as long as one that read and made about
+// 4 KB more, measured over the trials of the searches of the engine tests.
+constexpr std::uint64_t kTrialSetupSteps = 4096;
+
+// Whether data inflates to a whole stream whose output passes the CRC (and has the
+// size, when one is given), with the output in produced (when given); steps gets what
+// the inflate cost: the bytes it read and made, and the set-up.
+bool Check(std::string_view data, std::uint32_t crc, std::optional<std::uint64_t> size,
+           std::string* produced, std::uint64_t& steps) {
+    bool given = false;
+    const auto input = [&](unsigned char* buffer, std::size_t capacity) -> std::size_t {
+        if (given) {
+            return kNoMoreInput;
+        }
+        given = true;
+        const std::size_t count = std::min(capacity, data.size());
+        std::copy_n(data.data(), count, buffer);
+        return count;
+    };
+    uLong sum = crc32(0L, Z_NULL, 0);
+    std::uint64_t count = 0;
+    const auto output = [&](const unsigned char* bytes, std::size_t made) {
+        sum = crc32(sum, bytes, static_cast<uInt>(made));
+        count += made;
+        if (produced != nullptr) {
+            produced->append(reinterpret_cast<const char*>(bytes), made);
+        }
+        return true;
+    };
+    const std::uint64_t most = size ? *size + 1 : kLargestMendedBody;
+    const InflateOutcome outcome = InflateRaw(
+        input, output, InflateLimits{std::max<std::size_t>(data.size(), 1), kTrialPiece, most});
+    steps = kTrialSetupSteps + outcome.consumed + outcome.produced;
+    return outcome.stop == InflateStop::kEnded && static_cast<std::uint32_t>(sum) == crc &&
+           (!size || count == *size);
+}
 
 }  // namespace
 
@@ -43,49 +80,25 @@ SteppedInflate InflateStepped(std::string_view data, std::uint64_t most) {
 
 bool PassesCheck(std::string_view data, std::uint32_t crc, std::optional<std::uint64_t> size,
                  std::string* produced) {
-    bool given = false;
-    const auto input = [&](unsigned char* buffer, std::size_t capacity) -> std::size_t {
-        if (given) {
-            return kNoMoreInput;
-        }
-        given = true;
-        const std::size_t count = std::min(capacity, data.size());
-        std::copy_n(data.data(), count, buffer);
-        return count;
-    };
-    uLong sum = crc32(0L, Z_NULL, 0);
-    std::uint64_t count = 0;
-    const auto output = [&](const unsigned char* bytes, std::size_t made) {
-        sum = crc32(sum, bytes, static_cast<uInt>(made));
-        count += made;
-        if (produced != nullptr) {
-            produced->append(reinterpret_cast<const char*>(bytes), made);
-        }
-        return true;
-    };
-    const std::uint64_t most = size ? *size + 1 : kLargestMendedBody;
-    const InflateOutcome outcome = InflateRaw(
-        input, output, InflateLimits{std::max<std::size_t>(data.size(), 1), kTrialPiece, most});
-    return outcome.stop == InflateStop::kEnded && static_cast<std::uint32_t>(sum) == crc &&
-           (!size || count == *size);
+    std::uint64_t steps = 0;
+    return Check(data, crc, size, produced, steps);
 }
 
 std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reach,
                                          std::uint32_t crc, std::optional<std::uint64_t> size,
-                                         const std::function<bool()>& stopped,
-                                         std::chrono::milliseconds budget) {
+                                         const std::function<bool()>& stopped, WorkBudget& budget) {
     std::string trial(data);
     const std::size_t bits = std::min(reach, trial.size()) * 8;
-    const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto flip = [&](std::size_t bit) {
         trial[bit / 8] = static_cast<char>(trial[bit / 8] ^ (1 << (bit % 8)));
     };
-    const auto outOfTime = [&] {
-        return std::chrono::steady_clock::now() >= deadline || (stopped && stopped());
-    };
-    // The trial's output when it passes the check (inflated again to keep it).
+    const auto givesUp = [&] { return budget.Spent() || (stopped && stopped()); };
+    // The trial's output when it passes the check (inflated again to keep it) and the
+    // budget pays for the trial.
     const auto ifPasses = [&]() -> std::optional<std::string> {
-        if (!PassesCheck(trial, crc, size, nullptr)) {
+        std::uint64_t steps = 0;
+        const bool passes = Check(trial, crc, size, nullptr, steps);
+        if (!budget.Spend(steps) || !passes) {
             return std::nullopt;
         }
         std::string repaired;
@@ -96,7 +109,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
     // bits come first.
     for (std::size_t k = 0; k < bits; ++k) {
         const std::size_t bit = bits - 1 - k;
-        if (outOfTime()) {
+        if (givesUp()) {
             return std::nullopt;
         }
         flip(bit);
@@ -110,7 +123,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
         flip(first);
         for (std::size_t second = first + 1; second < bits && second <= first + kPairReach;
              ++second) {
-            if (outOfTime()) {
+            if (givesUp()) {
                 return std::nullopt;
             }
             flip(second);
@@ -130,7 +143,7 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
             if (std::popcount(mask) < 3) {
                 continue;
             }
-            if (outOfTime()) {
+            if (givesUp()) {
                 return std::nullopt;
             }
             trial[at] = static_cast<char>(original ^ static_cast<char>(mask));
@@ -146,9 +159,9 @@ std::optional<std::string> RepairByFlips(std::string_view data, std::size_t reac
 std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
                                              const SteppedInflate& inflated,
                                              const std::function<bool()>& stopped,
-                                             std::chrono::milliseconds budget, ResumeStats* stats,
+                                             WorkBudget& budget, ResumeStats* stats,
                                              const UnprovenTails& unproven) {
-    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.count() <= 0 ||
+    if (!body.crc || !body.size || body.endsAtEndOfFile || budget.Spent() ||
         body.data.size() > kLargestResumedMember || *body.size > kLargestResumedBody) {
         return std::nullopt;
     }
@@ -162,7 +175,6 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
     // the stream's start, which costs little, as the chains share their ends.
     search.fromBit = 0;
     search.bodySize = *body.size;
-    search.deadline = std::chrono::steady_clock::now() + budget;
     search.stopped = stopped;
     // Output made before the input byte a tail resumes in owes nothing to that tail.
     const auto known = [&](std::uint64_t bit) {
@@ -174,9 +186,16 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
     };
     std::optional<std::string> original;
     SearchResumePoints(
-        body.data, search,
+        body.data, search, budget,
         [&](const ResumedTail& tail) {
+            const int checked = gap.Proofs();
             original = gap.Prove(tail, known(tail.resumeBit));
+            // Every body checked against the CRC is put together and read once: a step
+            // a byte. When that cannot be paid for, the search ends here, with nothing.
+            if (!budget.Spend(static_cast<std::uint64_t>(gap.Proofs() - checked) * *body.size)) {
+                original.reset();
+                return true;
+            }
             if (!original && unproven.take) {
                 unproven.take(tail, known(tail.resumeBit));
             }
@@ -187,8 +206,8 @@ std::optional<std::string> RecoverPastDamage(const FormulaBody& body,
 }
 
 std::optional<std::string> MendDamagedBody(const FormulaBody& body, const SteppedInflate& inflated,
-                                           const std::function<bool()>& stopped,
-                                           std::chrono::milliseconds budget, ResumeStats* stats) {
+                                           const std::function<bool()>& stopped, WorkBudget& budget,
+                                           ResumeStats* stats) {
     if (!body.crc) {
         return std::nullopt;
     }

@@ -51,17 +51,17 @@ bool MemberMender::Worth(const std::filesystem::path& output, const RecoveredEnt
 
 MemberOutcome MemberMender::Mend(const std::filesystem::path& output, const RecoveredEntry& entry,
                                  MemberOutcome outcome) {
-    if (!Worth(output, entry, outcome) || left_.count() <= 0 || (stopped_ && stopped_())) {
+    if (!Worth(output, entry, outcome) || left_.Spent() || (stopped_ && stopped_())) {
         return outcome;
     }
-    const auto began = std::chrono::steady_clock::now();
-    const std::optional<std::string> original = Original(entry, began + left_);
-    left_ -= std::chrono::steady_clock::now() - began;
+    WorkBudget search = left_.Part(searchBudget_.Left());
+    const std::optional<std::string> original = Original(entry, search);
+    left_.Spend(search.Used());
     return original ? WriteMended(output, *original) : outcome;
 }
 
-std::optional<std::string> MemberMender::Original(
-    const RecoveredEntry& entry, std::chrono::steady_clock::time_point deadline) const {
+std::optional<std::string> MemberMender::Original(const RecoveredEntry& entry,
+                                                  WorkBudget& budget) const {
     const std::optional<MemberBytes> read = ReadMemberBytes(package_, entry, kLargestResumedMember);
     // A stream that runs to the end of the package was cut there, not damaged: what it
     // lacks is nowhere.
@@ -70,13 +70,7 @@ std::optional<std::string> MemberMender::Original(
         return std::nullopt;
     }
     const FormulaBody body = DeflatedBodyOf(entry, *read);
-    const auto stopped = [&] {
-        return std::chrono::steady_clock::now() >= deadline || (stopped_ && stopped_());
-    };
-    const auto budget =
-        std::min(searchBudget_, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    deadline - std::chrono::steady_clock::now()));
-    return MendDamagedBody(body, InflateStepped(body.data), stopped, budget);
+    return MendDamagedBody(body, InflateStepped(body.data), stopped_, budget);
 }
 
 }  // namespace qff

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,27 +9,31 @@
 #include "engine/EntryTable.h"
 #include "engine/ExtractMember.h"
 #include "engine/MendDeflated.h"
+#include "engine/WorkBudget.h"
 
 namespace qff {
 
-// What one search for the original of a damaged member other than the formula body
-// may spend. Office suites open a package without its styles, settings or metadata,
-// so these get less than the formula body does. Measured on every fifth bit of real
-// members deflated at level 6, each flipped alone: all came back, the slowest (a 1.2 KB
-// settings.xml, flipped in its code tables) after 0.56 s for both searches together.
-inline constexpr std::chrono::milliseconds kMemberRepairBudget{500};
+// What the searches for the original of one damaged member other than the formula
+// body may do, in steps (WorkBudget). Office suites open a package without its styles,
+// settings or metadata, so these get less than the formula body does. Counted over the
+// members of the engine tests: the costliest that must come back, a 1.2 KB settings.xml
+// with a flipped bit, took 150 million steps for both searches together.
+inline constexpr std::uint64_t kMemberRepairWork = 300'000'000;
 
-// What mending the damaged members of one package may spend all together, the formula
-// body aside (it has its own road): a package with many damaged members must not hold
-// the job for long.
-inline constexpr std::chrono::milliseconds kPackageMendBudget{2000};
+// What mending the damaged members of one package may do all together, the formula
+// body aside (it has its own road), in the same steps: a package with many damaged
+// members must not hold the job for long: four members' searches spent whole, about
+// 1.2 s of processor time where kRepairWork takes 0.6 s. With the formula body's, the
+// searches of one package never do more than 1.8 billion steps, however damaged it is.
+inline constexpr std::uint64_t kPackageMendWork = 1'200'000'000;
 
-// What mending one package's members may spend: all of them together, each search, and
-// the formula body's own search (SalvageFormula), which has a budget of its own.
+// What mending one package's members may do: all of them together (drawn on by each
+// search), each member's searches, and the formula body's own searches
+// (SalvageFormula), which have a budget of their own.
 struct MendBudgets {
-    std::chrono::milliseconds package = kPackageMendBudget;
-    std::chrono::milliseconds search = kMemberRepairBudget;
-    std::chrono::milliseconds formula = kRepairBudget;
+    WorkBudget package{kPackageMendWork};
+    WorkBudget search{kMemberRepairWork};
+    WorkBudget formula{kRepairWork};
 };
 
 // Brings back the members of one package that office suites parse (IsParsedMember)
@@ -55,18 +59,18 @@ class MemberMender {
     // original to output the way ExtractMember writes (whole or not at all, refused
     // when the disk cannot hold it). Returns kWritten when it did, kNoSpace or
     // kOutputFailed when the original could not be written, otherwise outcome: not
-    // worth it, not proven, the package's budget spent, or stopped.
+    // worth it, not proven, the package's budget spent, or stopped. Each search draws
+    // on the package's budget, at most the budget of one search.
     MemberOutcome Mend(const std::filesystem::path& output, const RecoveredEntry& entry,
                        MemberOutcome outcome);
 
   private:
-    std::optional<std::string> Original(const RecoveredEntry& entry,
-                                        std::chrono::steady_clock::time_point deadline) const;
+    std::optional<std::string> Original(const RecoveredEntry& entry, WorkBudget& budget) const;
 
     std::filesystem::path package_;
     std::function<bool()> stopped_;
-    std::chrono::steady_clock::duration left_;
-    std::chrono::milliseconds searchBudget_;
+    WorkBudget left_;
+    WorkBudget searchBudget_;
 };
 
 }  // namespace qff

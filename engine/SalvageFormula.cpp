@@ -93,7 +93,7 @@ FormulaSalvage SalvageStored(std::string_view bytes, std::uint64_t claimed,
 }  // namespace
 
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget, ResumeStats* stats) {
+                                      WorkBudget budget, ResumeStats* stats) {
     const SteppedInflate inflated = InflateStepped(body.data, kLargestFormula);
     const InflateStop stop = inflated.outcome.stop;
     const bool ended = stop == InflateStop::kEnded;
@@ -151,8 +151,7 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
-                               const std::function<bool()>& stopped,
-                               std::chrono::milliseconds budget) {
+                               const std::function<bool()>& stopped, WorkBudget budget) {
     const std::optional<MemberBytes> read = ReadMemberBytes(package, entry, kLargestFormula);
     if (!read) {
         return SalvagedFormula::kNothing;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,7 +30,7 @@ enum class SalvagedFormula {
 // when, for a body whose size is trusted and whose stream does not run to the end of
 // the file, its intact start, a forced filling of the gap (FormulaGapFill) and the end
 // of the stream decoded past the damage (SearchResumePoints) pass it; after one or two
-// flipped bits are put back (each search tried within its own budget while stopped()
+// flipped bits are put back (both searches drawing on budget while stopped()
 // stays false); or when its intact start and the closing tags of what is open there
 // pass it (FillClosingRun). A body without a CRC-32 whose stream ends cleanly is whole
 // only when it is a whole formula document (kWholeStream). Otherwise a rebuilt leading
@@ -47,7 +46,7 @@ struct FormulaSalvage {
     std::string document;
 };
 FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::function<bool()>& stopped,
-                                      std::chrono::milliseconds budget = kRepairBudget,
+                                      WorkBudget budget = WorkBudget(kRepairWork),
                                       ResumeStats* stats = nullptr);
 
 // Rebuilds a damaged content.xml member from what is still proven of it and writes it
@@ -66,6 +65,6 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 SalvagedFormula SalvageFormula(const std::filesystem::path& package,
                                const std::filesystem::path& output, const RecoveredEntry& entry,
                                const std::function<bool()>& stopped = {},
-                               std::chrono::milliseconds budget = kRepairBudget);
+                               WorkBudget budget = WorkBudget(kRepairWork));
 
 }  // namespace qff

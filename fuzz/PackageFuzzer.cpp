@@ -36,6 +36,16 @@ class QuietHost : public qff::EngineHost {
     void SetFilePosition(int) override {}
 };
 
+// What the searches for the originals of damaged members may do on one input: the
+// pass's budgets, counted the same way, cut to a small share, so that every input still
+// goes down each search's road while the target keeps to over 100 inputs a second at
+// 64 KiB under the sanitizers (with the pass's budgets a damaged body takes a second
+// or more there).
+constexpr std::uint64_t kFuzzShare = 5000;
+const qff::MendBudgets kFuzzBudgets{qff::WorkBudget(qff::kPackageMendWork / kFuzzShare),
+                                    qff::WorkBudget(qff::kMemberRepairWork / kFuzzShare),
+                                    qff::WorkBudget(qff::kRepairWork / kFuzzShare)};
+
 // The private temporary folder every run works in: the input, the workspace below it
 // and the output folder. Nothing else may ever appear in it.
 fs::path g_temp;
@@ -105,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QuietHost host;
     qff::EntryTable table;
     qff::ExtractSummary summary;
-    const std::string failed = qff::test::ScanAndExtract(input, g_temp, table, host, &summary);
+    const std::string failed =
+        qff::test::ScanAndExtract(input, g_temp, table, host, &summary, kFuzzBudgets);
     if (!failed.empty()) {
         Fail(failed);
     }

@@ -315,6 +315,7 @@ void BM_ResumePastDamage(benchmark::State& state) {
     double searchBest = 1e9;
     bool found = false;
     ResumeStats stats;
+    std::uint64_t steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto start = Clock::now();
@@ -328,16 +329,21 @@ void BM_ResumePastDamage(benchmark::State& state) {
         search.bodySize = body.size();
         search.wanted = [&](std::uint64_t, std::uint64_t at) { return gap.Fillable(at, 0); };
         stats = {};
+        WorkBudget budget(kRepairWork);
         found = SearchResumePoints(
-            damaged, search,
+            damaged, search, budget,
             [&](const ResumedTail& tail) { return !sweep && gap.Prove(tail, 0).has_value(); },
             &stats);
         searchBest = std::min(searchBest, Seconds(Clock::now() - start));
+        steps = budget.Used();
     }
     const double kib = static_cast<double>(damaged.size()) / 1024.0;
     state.counters["stream_KiB"] = kib;
     state.counters["found"] = found ? 1 : 0;
     state.counters["points"] = static_cast<double>(stats.tried);
+    // What the search drew on its budget, and how many of those steps a second takes.
+    state.counters["work_steps"] = static_cast<double>(steps);
+    state.counters["steps_per_us"] = static_cast<double>(steps) / (searchBest * 1e6);
     state.counters["search_us_per_KiB"] = searchBest * 1e6 / kib;
     state.counters["inflate_us_per_KiB"] = inflateBest * 1e6 / kib;
     state.counters["search_x_inflate"] = searchBest / inflateBest;

@@ -13,7 +13,6 @@
 #include "engine/ScanPackage.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
-#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
@@ -156,14 +155,11 @@ TEST_F(MendMemberRoad, DamagedMembersComeBackExactlyWhenTheCrcProvesThem) {
         {"styles.xml, a flipped bit, last in the file", "styles.xml", styles, 6, FlipInTheMiddle(),
          true, false},
     };
-    // A member that can be mended gets all the time the search needs (a sanitizer build
-    // took longer than the pass's budget for the settings); the others keep the pass's
-    // budgets, and no budget would bring them back.
+    // All with the pass's budgets, which are counted in work: the same on any machine.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_FALSE(c.text.empty());
-        const ExtractSummary summary = Repair(Package(c.name, c.text, c.level, c.damage, c.last), 1,
-                                              c.mended ? kUnhurriedBudgets : MendBudgets{});
+        const ExtractSummary summary = Repair(Package(c.name, c.text, c.level, c.damage, c.last));
         const int members = c.last ? 3 : 4;
         EXPECT_EQ(summary.salvaged, c.mended ? members : members - 1);
         EXPECT_EQ(summary.leftOut, c.mended ? 0 : 1);
@@ -198,12 +194,12 @@ TEST_F(MendMemberRoad, AStopOrASpentBudgetGivesUpAtOnce) {
     EXPECT_EQ(halted.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_EQ(polls, 1) << "asked once, before anything is read";
-    MemberMender spent(package, {}, MendBudgets{std::chrono::milliseconds(0)});
+    MemberMender spent(package, {}, MendBudgets{WorkBudget(0)});
     EXPECT_EQ(spent.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_FALSE(std::filesystem::exists(output));
     // Neither stopped nor spent, the same member comes back.
-    MemberMender running(package, {}, kUnhurriedBudgets);
+    MemberMender running(package, {});
     EXPECT_EQ(running.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kWritten);
     EXPECT_EQ(ReadFile(output), styles);

@@ -6,25 +6,27 @@
 #include <zlib.h>
 
 #include <bit>
-#include <chrono>
 #include <iostream>
 #include <random>
 
 #include "engine/DeflateResume.h"
 #include "engine/FormulaGapFill.h"
+#include "engine/MendDeflated.h"
 #include "engine/SalvageFormula.h"
 #include "support/FormulaTokens.h"
 #include "support/TestFiles.h"
-#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
 namespace {
 
-// What the search may spend on a damaged body of the tables when the result is only
-// judged (never wrong), not demanded: short, so that the tables stay quick under the
-// sanitizers too. A body that must come back gets kUnhurried.
-constexpr std::chrono::milliseconds kTrialBudget{25};
+// What the searches may do on a damaged body of the tables when the result is only
+// judged (never wrong), not demanded: a fortieth of the pass's budget, so that the
+// tables stay quick under the sanitizers too. Counted like the pass's, so each case
+// takes the same road on any machine. A body that must come back gets the pass's
+// budget (kRepairWork).
+constexpr WorkBudget kTableWork{kRepairWork / 40};
+constexpr WorkBudget kPassWork{kRepairWork};
 
 std::string RealBody(const char* name) {
     const auto members = ReadPackage(std::filesystem::path(QFF_TEST_DATA_DIR) / name);
@@ -87,7 +89,7 @@ struct Tally {
 // nothing; anything else is wrong. Parts go to dir for the XML check.
 void Judge(const std::string& original, const std::string& damaged, Tally& tally,
            const std::filesystem::path& dir, std::vector<std::filesystem::path>& parts,
-           std::chrono::milliseconds budget = kTrialBudget) {
+           WorkBudget budget = kTableWork) {
     FormulaBody body;
     body.data = damaged;
     body.crc = Crc32(original);
@@ -166,12 +168,12 @@ TEST(ResumePastDamage, FlipsAndBurstsGiveTheOriginalAnHonestPartOrNothing) {
                     SCOPED_TRACE("burst of " + std::to_string(length) + " at " +
                                  std::to_string(at));
                     // A burst just past the code tables covers the fixed opening only,
-                    // which is filled back: it must come back whole, and gets the time its
-                    // search needs. The others get a short budget to keep the table quick.
+                    // which is filled back: it must come back whole, with the pass's
+                    // budget. The others get a small one to keep the table quick.
                     const bool opening = length == 16 && place == body.opening;
                     const int exact = tally.exact;
                     Judge(body.text, damaged, tally, dir.path(), parts,
-                          opening ? kUnhurried : kTrialBudget);
+                          opening ? kPassWork : kTableWork);
                     if (opening) {
                         EXPECT_EQ(tally.exact, exact + 1);
                     }
@@ -215,7 +217,7 @@ TEST(RepairByFlips, OneOverwrittenByteComesBackWhole) {
             body.data = damaged;
             body.crc = Crc32(text);
             body.size = text.size();
-            const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kUnhurried);
+            const FormulaSalvage got = SalvageDeflatedFormula(body, {});
             EXPECT_EQ(got.kind, SalvagedFormula::kExact);
             EXPECT_EQ(got.document, text);
         }
@@ -349,9 +351,8 @@ TEST(ResumePastDamage, HostileStreamsNeitherHangNorGiveAWrongFormula) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Tally tally;
-        // The bodies that must come back get the time their search needs: the 28 KB one
-        // takes most of a repair's budget under ThreadSanitizer, and more on a busy machine.
-        Judge(c.original, c.damaged, tally, dir.path(), parts, c.exact ? kUnhurried : kTrialBudget);
+        // The bodies that must come back get the pass's budget.
+        Judge(c.original, c.damaged, tally, dir.path(), parts, c.exact ? kPassWork : kTableWork);
         EXPECT_EQ(tally.wrong, 0);
         if (c.exact) {
             EXPECT_EQ(tally.exact, 1);
@@ -380,7 +381,7 @@ TEST(ResumePastDamage, OnlyABodyOfKnownSizeAndKnownEndIsDecodedPastItsDamage) {
             body.crc.reset();
         }
         ResumeStats stats;
-        const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kUnhurried, &stats);
+        const FormulaSalvage got = SalvageDeflatedFormula(body, {}, kPassWork, &stats);
         EXPECT_EQ(got.kind == SalvagedFormula::kExact, lacking == 0);
         EXPECT_EQ(stats.tried > 0, lacking == 0);
         if (got.kind == SalvagedFormula::kExact) {
@@ -389,7 +390,7 @@ TEST(ResumePastDamage, OnlyABodyOfKnownSizeAndKnownEndIsDecodedPastItsDamage) {
     }
 }
 
-TEST(ResumePastDamage, TheStopFlagAndTheDeadlineEndTheSearch) {
+TEST(ResumePastDamage, TheStopFlagAndTheBudgetEndTheSearch) {
     std::mt19937 random(9);
     const std::string formula = GeneratedFormula(400);
     const std::string damaged = Burst(RawDeflate(formula), 2000, 64, random);
@@ -403,20 +404,109 @@ TEST(ResumePastDamage, TheStopFlagAndTheDeadlineEndTheSearch) {
         return false;
     };
     ResumeStats stats;
-    EXPECT_FALSE(SearchResumePoints(damaged, search, take, &stats));
+    WorkBudget plenty(kRepairWork);
+    EXPECT_FALSE(SearchResumePoints(damaged, search, plenty, take, &stats));
     EXPECT_EQ(polls, 3);
     EXPECT_LT(stats.tried, damaged.size() * 8);
     search.stopped = {};
-    search.deadline = std::chrono::steady_clock::now();
+    // Nothing left: not even the stream's start is decoded.
+    WorkBudget none(0);
     stats = {};
-    EXPECT_FALSE(SearchResumePoints(damaged, search, take, &stats));
-    EXPECT_LE(stats.tried, 4 * 64);
-    // Too large a member is not searched at all.
-    search.deadline = std::chrono::steady_clock::time_point::max();
-    stats = {};
-    EXPECT_FALSE(
-        SearchResumePoints(std::string(kLargestResumedMember + 1, 'x'), search, take, &stats));
+    EXPECT_FALSE(SearchResumePoints(damaged, search, none, take, &stats));
     EXPECT_EQ(stats.tried, 0u);
+    // Too large a member is not searched at all, and costs nothing.
+    stats = {};
+    EXPECT_FALSE(SearchResumePoints(std::string(kLargestResumedMember + 1, 'x'), search, plenty,
+                                    take, &stats));
+    EXPECT_EQ(stats.tried, 0u);
+}
+
+// The searches are bounded by counted work, never by time: the same damaged body with
+// the same budget takes the same road to the same result, and a budget one step short
+// of what a search that succeeded used gives up at exactly that step.
+TEST(WorkBudget, TheSameBudgetGivesTheSameResultAndEndsWhereItIsCounted) {
+    std::mt19937 random(17);
+    const std::string formula = GeneratedFormula(60);
+    const std::string stream = RawDeflate(formula);
+    const std::string flipped = [&] {
+        std::string damaged = stream;
+        damaged[damaged.size() / 3] ^= 0x08;
+        return damaged;
+    }();
+    const std::string burst = Burst(stream, 62, 16, random);
+    {
+        SCOPED_TRACE("flipped-bit search");
+        const auto search = [&](WorkBudget& budget) {
+            return RepairByFlips(flipped, flipped.size(), Crc32(formula), formula.size(), {},
+                                 budget);
+        };
+        WorkBudget first(kRepairWork);
+        WorkBudget second(kRepairWork);
+        const std::optional<std::string> found = search(first);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, formula);
+        EXPECT_EQ(search(second), found);
+        EXPECT_EQ(second.Used(), first.Used());
+        EXPECT_GT(first.Used(), 0u);
+        WorkBudget exact(first.Used());
+        EXPECT_EQ(search(exact), found);
+        EXPECT_TRUE(exact.Spent());
+        WorkBudget short1(first.Used() - 1);
+        EXPECT_FALSE(search(short1).has_value());
+        EXPECT_TRUE(short1.Spent());
+    }
+    {
+        SCOPED_TRACE("search past the damage");
+        FormulaBody body;
+        body.data = burst;
+        body.crc = Crc32(formula);
+        body.size = formula.size();
+        const SteppedInflate inflated = InflateStepped(burst);
+        const auto run = [&](WorkBudget& budget, ResumeStats& stats) {
+            return RecoverPastDamage(body, inflated, {}, budget, &stats);
+        };
+        WorkBudget first(kRepairWork);
+        WorkBudget second(kRepairWork);
+        ResumeStats firstStats;
+        ResumeStats secondStats;
+        const std::optional<std::string> found = run(first, firstStats);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, formula);
+        EXPECT_EQ(run(second, secondStats), found);
+        EXPECT_EQ(second.Used(), first.Used());
+        EXPECT_EQ(secondStats.tried, firstStats.tried);
+        EXPECT_EQ(secondStats.placed, firstStats.placed);
+        WorkBudget exact(first.Used());
+        ResumeStats exactStats;
+        EXPECT_EQ(run(exact, exactStats), found);
+        WorkBudget short1(first.Used() - 1);
+        ResumeStats shortStats;
+        EXPECT_FALSE(run(short1, shortStats).has_value());
+        EXPECT_TRUE(short1.Spent());
+        // It gave up at the last point the search that succeeded looked at.
+        EXPECT_EQ(shortStats.tried, firstStats.tried);
+    }
+    {
+        SCOPED_TRACE("the whole salvage, judged twice");
+        // Bodies the table budget can and cannot bring back: each comes out the same.
+        for (const std::string* damaged : {&flipped, &burst}) {
+            for (const WorkBudget budget : {kTableWork, kPassWork, WorkBudget(kRepairWork / 400)}) {
+                FormulaBody body;
+                body.data = *damaged;
+                body.crc = Crc32(formula);
+                body.size = formula.size();
+                ResumeStats firstStats;
+                ResumeStats secondStats;
+                const FormulaSalvage first = SalvageDeflatedFormula(body, {}, budget, &firstStats);
+                const FormulaSalvage second =
+                    SalvageDeflatedFormula(body, {}, budget, &secondStats);
+                EXPECT_EQ(first.kind, second.kind);
+                EXPECT_EQ(first.document, second.document);
+                EXPECT_EQ(firstStats.tried, secondStats.tried);
+                EXPECT_EQ(firstStats.placed, secondStats.placed);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -21,7 +20,6 @@
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"
 #include "support/TestFiles.h"
-#include "support/Unhurried.h"
 #include "support/Zip.h"
 
 namespace qff::test {
@@ -372,10 +370,8 @@ TEST_F(RepairRoad, BurstPastTheCodeTablesGivesTheOwnFormulaBack) {
                     b[i] = static_cast<unsigned char>(b[i] ^ (0x5A + i * 7));
                 }
             };
-            // What comes back past the tables gets the time its search needs.
             const bool past = from >= 60;
-            const ExtractSummary summary =
-                Repair(DamagedFormula(garble, streaming), past ? kUnhurriedBudgets : MendBudgets{});
+            const ExtractSummary summary = Repair(DamagedFormula(garble, streaming));
             EXPECT_EQ(Body(), past ? kFormula : DefaultContentXml());
             EXPECT_EQ(summary.formula, past ? FormulaSource::kOwn : FormulaSource::kDefault);
             EXPECT_EQ(summary.salvaged, past ? 3 : 2);
@@ -831,10 +827,11 @@ TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
             body.crc = Crc32(original);
             body.size = original.size();
             // Without the search, what is kept is what the damage cannot have reached;
-            // with it (every 29th bit, to keep the loop short), the original comes back.
+            // with it and the pass's budget (every 29th bit, to keep the loop short), the
+            // original comes back.
             const bool search = real && bit % 29 == 0;
-            const FormulaSalvage got = SalvageDeflatedFormula(
-                body, {}, search ? kUnhurried : std::chrono::milliseconds(0));
+            const FormulaSalvage got =
+                SalvageDeflatedFormula(body, {}, WorkBudget(search ? kRepairWork : 0));
             SCOPED_TRACE("bit " + std::to_string(bit));
             if (search) {
                 ASSERT_EQ(got.kind, SalvagedFormula::kExact);
@@ -875,7 +872,7 @@ TEST_F(RepairRoad, AFlippedBitPutBackIsTheOwnFormulaAndARebuiltBodyTooShortIsThe
         const auto flip = [](Bytes& b, std::size_t at, std::size_t length) {
             b[at + length / 2] ^= 0x10;
         };
-        const ExtractSummary summary = Repair(DamagedFormula(flip, streaming), kUnhurriedBudgets);
+        const ExtractSummary summary = Repair(DamagedFormula(flip, streaming));
         EXPECT_EQ(Body(), kFormula);
         EXPECT_EQ(summary.formula, FormulaSource::kOwn);
         EXPECT_EQ(summary.salvaged, 3);

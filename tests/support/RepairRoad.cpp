@@ -27,7 +27,7 @@ std::optional<ExtractSummary> ScanAndExtractInto(const fs::path& package, const 
 }
 
 std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryTable& table,
-                           EngineHost& host, ExtractSummary* summary) {
+                           EngineHost& host, ExtractSummary* summary, const MendBudgets& budgets) {
     const fs::path root = GetWorkspaceRoot();
     if (root != temp / "VivUvud" || !CreateWorkspaceFolder(root)) {
         return "no private workspace root";
@@ -36,7 +36,7 @@ std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryT
     if (!CreateWorkspaceFolder(folder)) {
         return "no per-file folder";
     }
-    const auto done = ScanAndExtractInto(package, folder, table, host);
+    const auto done = ScanAndExtractInto(package, folder, table, host, budgets);
     if (!done) {
         return "the scan could not open its input";
     }

@@ -28,7 +28,8 @@ std::optional<ExtractSummary> ScanAndExtractInto(const std::filesystem::path& pa
 // below `temp` (the process's temporary folder). Empty when every step ran, else which
 // one failed.
 std::string ScanAndExtract(const std::filesystem::path& package, const std::filesystem::path& temp,
-                           EntryTable& table, EngineHost& host, ExtractSummary* summary = nullptr);
+                           EntryTable& table, EngineHost& host, ExtractSummary* summary = nullptr,
+                           const MendBudgets& budgets = {});
 
 // Paths below `temp` that lie outside every one of `allowed` (each a folder or a file),
 // relative to temp and "/" separated: anything here was written where it must not be.
