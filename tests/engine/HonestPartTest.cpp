@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <iostream>
 #include <map>
 #include <random>
+#include "engine/WorkBudget.h"
 
 #include "engine/ClosingRunFill.h"
 #include "engine/FormulaCheck.h"
@@ -24,7 +24,7 @@ namespace {
 
 // The table judges what comes back, not how long the searches past the damage take:
 // they get no time, so every body is judged by the rules that stand without them.
-constexpr std::chrono::milliseconds kNoSearch{0};
+constexpr WorkBudget kNoSearch{0};
 
 constexpr std::string_view kOpening =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

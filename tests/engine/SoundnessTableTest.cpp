@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <random>
 #include <set>
+#include "engine/WorkBudget.h"
 
 #include "engine/EnsureContentXml.h"
 #include "engine/ExtractEntries.h"
@@ -49,14 +49,9 @@ constexpr int kShare = 1;
 constexpr int kPlaces = 40;
 constexpr std::uint32_t kSeed = 20261213;
 
-// A fiftieth of one of the repair pass's budgets, whether it is counted in time or in
-// steps of work.
-[[maybe_unused]] std::chrono::milliseconds Share(std::chrono::milliseconds full) {
-    return full / 50;
-}
-template <typename Budget>
-auto Share(const Budget& full) -> decltype(Budget(full.Left() / 50)) {
-    return Budget(full.Left() / 50);
+// A fiftieth of one of the repair pass's budgets.
+WorkBudget Share(const WorkBudget& full) {
+    return WorkBudget(full.Left() / 50);
 }
 
 // What the searches of one repair may spend here: the table judges what comes back,
