@@ -115,6 +115,9 @@ std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed
 void WipeAbandonedWorkspaces(const std::filesystem::path& designed) {
     if (MakeOwnFolderPrivate(designed)) {
         WipeAbandonedIn(designed);
+        // Nothing of the user's workspace remains unless another window keeps a folder
+        // there; this one makes it again for its first pass.
+        RemoveEmptyFolder(designed);
     }
     const std::string prefix = designed.filename().string() + "-";
     std::filesystem::path current;

@@ -37,8 +37,8 @@ std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed
 // of this user's that no one else can enter, as mkdtemp made them): the own folders
 // of processes that no longer run, and anything else in them (what the single
 // workspace of earlier versions left). The folders of running windows stay, and so
-// does this process' own; fallbacks left empty are removed, except the one this
-// process uses. Nothing of another user, no link and nothing not made that way is
+// does this process' own; the root and fallbacks left empty are removed, except the
+// fallback this process uses. Nothing of another user, no link and nothing not made that way is
 // touched. Any thread.
 void WipeAbandonedWorkspaces(const std::filesystem::path& designed);
 

@@ -110,7 +110,7 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
 }
 
 int COrvantaView::AddOpenedFiles(const QStringList& names) {
-    if (listRepaired_ == 0) {
+    if (listRepaired_ == 0 || fileList_->GetItemCount() == 0) {
         // Nothing repaired to keep: listed as Select files lists.
         const int before = fileList_->GetItemCount();
         AddChosenFiles(names);
