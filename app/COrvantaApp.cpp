@@ -52,7 +52,7 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
             return false;
         }
         const OpenWithResult result =
-            SendToOpenWindow(OpenWithSocketPath(lockPath_), start_.handOver);
+            SendNamesToOpenWindow(OpenWithSocketPath(lockPath_), start_.handOver);
         if (result.outcome != OpenWithResult::Outcome::NotListening || tries >= kHandOverTries) {
             return ReportHandOver(result);
         }

@@ -220,11 +220,11 @@ OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& fi
     for (const QString& file : files) {
         names << QFile::encodeName(file);
     }
-    return SendToOpenWindow(socketPath, names, timeoutMs);
+    return SendNamesToOpenWindow(socketPath, names, timeoutMs);
 }
 
-OpenWithResult SendToOpenWindow(const QString& socketPath, const QList<QByteArray>& given,
-                                int timeoutMs) {
+OpenWithResult SendNamesToOpenWindow(const QString& socketPath, const QList<QByteArray>& given,
+                                     int timeoutMs) {
     OpenWithResult result;
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(given.size()));

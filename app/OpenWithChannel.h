@@ -71,7 +71,7 @@ struct OpenWithResult {
 OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& files,
                                 int timeoutMs = 5000);
 // The same for names as the bytes of full paths, which need not be text.
-OpenWithResult SendToOpenWindow(const QString& socketPath, const QList<QByteArray>& names,
-                                int timeoutMs = 5000);
+OpenWithResult SendNamesToOpenWindow(const QString& socketPath, const QList<QByteArray>& names,
+                                     int timeoutMs = 5000);
 
 }  // namespace qff

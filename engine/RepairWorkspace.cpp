@@ -60,7 +60,7 @@ void WipeAbandonedIn(const std::filesystem::path& root) {
         ProcessOwner owner;
         if (item.kind == FolderItem::Kind::kFolder &&
             ProcessOwner::FromFolderName(item.name, owner) &&
-            (owner.pid == ProcessOwner::Self().pid || owner.Alive())) {
+            (item.name == ProcessOwner::Self().FolderName() || owner.Alive())) {
             continue;
         }
         if (item.kind == FolderItem::Kind::kFolder) {

@@ -216,8 +216,9 @@ PY
     echo "five starts at once: all five files listed in one window"
 
     # --- Junk where the lock goes: two windows, neither wipes the repair of the other
-    mkdir "$XDG_RUNTIME_DIR/FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock"
-    pid_windows() { xdotool search --onlyvisible --pid "$1" --name . 2>/dev/null; }
+    lock="$XDG_RUNTIME_DIR/FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock"
+    rm -f "$lock"; mkdir "$lock"
+    pid_windows() { xdotool search --all --onlyvisible --pid "$1" --name . 2>/dev/null; }
     has_windows() { [ -n "$(pid_windows "$1")" ]; }
     only_window_besides() {  # only_window_besides <pid> <window>
         local shown; shown=$(pid_windows "$1")
@@ -228,7 +229,12 @@ PY
         wait_for 300 has_windows "$window" || fail "nothing came up"
         local box; box=$(pid_windows "$window" | head -n 1)
         shot open-with-lock-junk-box
-        xdotool windowfocus --sync "$box"; xdotool key Return
+        # The key may come before the box takes it: pressed until the box goes.
+        for _ in $(seq 1 50); do
+            pid_windows "$window" | grep -qx "$box" ||
+                break
+            xdotool windowfocus --sync "$box" 2>/dev/null; xdotool key Return; sleep 0.2
+        done
         # The box goes, the splash screen comes and goes, the main window stays.
         wait_for 150 only_window_besides "$window" "$box" || fail "the window did not come up"
     }

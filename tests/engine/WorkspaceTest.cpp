@@ -88,6 +88,8 @@ TEST_F(WorkspaceTest, AStartWipesOnlyWhatEndedWindowsLeft) {
     Salvage(endedFallback / endedOwner.FolderName());
     const fs::path openFallback = dir / "VivUvud-d4E5f6";
     Salvage(openFallback / openOwner.FolderName());
+    ::chmod(endedFallback.c_str(), 0700);  // as mkdtemp makes them
+    ::chmod(openFallback.c_str(), 0700);
     // And what only looks like one, which is never touched.
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directory(elsewhere);
