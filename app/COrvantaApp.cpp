@@ -88,6 +88,14 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
         connect(openWith_, &OpenWithServer::filesArrived, new OpenedFiles(frame_, frame_),
                 &OpenedFiles::Add);
     }
+    // A closing window takes no more files, and lets the next start be the window while
+    // it still wipes its own folder (which no start wipes while this process lives):
+    // a start meanwhile finds nothing listening, tries again, and then takes the lock.
+    connect(frame_, &CMainFrame::closing, this, [this] {
+        delete openWith_;
+        openWith_ = nullptr;
+        lock_.reset();
+    });
     frame_->showMaximized();
     // The files of the command line, or the open-file dialog, as soon as the window is up.
     QTimer::singleShot(0, frame_,
@@ -102,11 +110,13 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
 bool COrvantaApp::ReportHandOver(const OpenWithResult& result) {
     switch (result.outcome) {
         case OpenWithResult::Outcome::Delivered:
-            if (result.leftOut > 0) {
-                std::fprintf(stderr,
-                             "quillmark-formula-fixer: the open window left out %d of the files "
-                             "and shows why\n",
-                             result.leftOut);
+            // The names left out here have their lines above; those the window finds
+            // it cannot list (a file gone meanwhile) it names itself.
+            if (result.leftOut > 0 || !start_.LeftOutLines().isEmpty()) {
+                std::fputs(
+                    "quillmark-formula-fixer: the open window names the files it did not "
+                    "list, and why\n",
+                    stderr);
             }
             exitCode_ = 0;
             return false;
