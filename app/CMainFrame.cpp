@@ -394,6 +394,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::PrepareClose() {
     closeAfterPass_ = false;
+    emit closing();
     view_->WipeWorkspaceForClose();
     FrameSettings().setValue(QStringLiteral("MainFrame/State"), saveState());
     closeApproved_ = true;

@@ -61,6 +61,11 @@ class CMainFrame : public QMainWindow, public ViewHost {
     // told to stop and the window closes once it has ended; the workspace is wiped.
     void ShutDown();
 
+  signals:
+    // The close has been decided; the workspace is wiped next. The window takes no
+    // more files from outside from here on.
+    void closing();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -4,12 +4,14 @@
 #include <unistd.h>
 #include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 
 #include "app/OpenWithChannel.h"
 #include "app/OpenedFiles.h"
+#include "feedback/ShowAppMessage.h"
 #include "res/Version.h"
 #include "view/COrvantaView.h"
 #include "view/EngineQtSeam.h"
@@ -41,28 +43,35 @@ COrvantaApp::~COrvantaApp() {
 
 bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
     lock_ = std::make_unique<SingleInstanceLock>(lockPath_);
-    if (!lock_->Acquire()) {
-        if (lock_->AlreadyExisted()) {
-            if (!startFiles_.isEmpty()) {
-                return HandToOpenWindow();
-            }
+    for (int tries = 1; !lock_->Acquire() && lock_->AlreadyExisted(); ++tries) {
+        if (start_.handOver.isEmpty()) {
             QMessageBox::information(
                 nullptr, QString::fromUtf8(version::kProduct),
                 QStringLiteral("Another instance of application is already running"));
             exitCode_ = 0;
             return false;
         }
+        const OpenWithResult result =
+            SendNamesToOpenWindow(OpenWithSocketPath(lockPath_), start_.handOver);
+        if (result.outcome != OpenWithResult::Outcome::NotListening || tries >= kHandOverTries) {
+            return ReportHandOver(result);
+        }
+        // The window holding the lock is still starting, or has just ended: then this
+        // start takes the lock and becomes the window.
+        QThread::msleep(kHandOverPauseMs);
+    }
+    const bool guarded = lock_->FailureText().empty();
+    if (!guarded) {
         // The guard cannot work here; say so, and let the user work all the same.
         QMessageBox::warning(nullptr, QString::fromUtf8(version::kProduct),
                              FromEngineText(lock_->FailureText()));
     }
-    setQuitOnLastWindowClosed(true);
-    frame_ = new CMainFrame(options);
-    WatchTerminationSignals();
-    // Only the holder of the lock listens: a socket found there was left by a window
-    // that ended without removing it, and is replaced. Without the lock there is no
-    // listening either, as a second window must not take the first one's files.
-    if (lock_->FailureText().empty()) {
+    // Only the holder of the lock listens, and at once, so that a start meanwhile finds
+    // the socket: a socket found there was left by a window that ended without removing
+    // it, and is replaced. Without the lock there is no listening either, as a second
+    // window must not take the first one's files. What arrives waits in the socket until
+    // the window's event loop runs.
+    if (guarded) {
         openWith_ = new OpenWithServer(this);
         QString error;
         if (!openWith_->Listen(OpenWithSocketPath(lockPath_), &error)) {
@@ -71,30 +80,47 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
                          "reach it: %s\n",
                          error.toLocal8Bit().constData());
         }
+    }
+    setQuitOnLastWindowClosed(true);
+    frame_ = new CMainFrame(options);
+    WatchTerminationSignals();
+    if (openWith_ != nullptr) {
         connect(openWith_, &OpenWithServer::filesArrived, new OpenedFiles(frame_, frame_),
                 &OpenedFiles::Add);
     }
+    // A closing window takes no more files, and lets the next start be the window while
+    // it still wipes its own folder (which no start wipes while this process lives):
+    // a start meanwhile finds nothing listening, tries again, and then takes the lock.
+    connect(frame_, &CMainFrame::closing, this, [this] {
+        delete openWith_;
+        openWith_ = nullptr;
+        lock_.reset();
+    });
     frame_->showMaximized();
     // The files of the command line, or the open-file dialog, as soon as the window is up.
-    QTimer::singleShot(0, frame_, [frame = frame_, files = startFiles_] {
-        if (frame) {
-            StartFirstCommand(*frame, files);
-        }
-    });
+    QTimer::singleShot(0, frame_,
+                       [frame = frame_, files = start_.files, leftOut = start_.LeftOutLines()] {
+                           if (frame) {
+                               StartFirstCommand(*frame, files, leftOut);
+                           }
+                       });
     return true;
 }
 
-bool COrvantaApp::HandToOpenWindow() {
-    const OpenWithResult result = SendToOpenWindow(OpenWithSocketPath(lockPath_), startFiles_);
+bool COrvantaApp::ReportHandOver(const OpenWithResult& result) {
     switch (result.outcome) {
         case OpenWithResult::Outcome::Delivered:
-            if (result.leftOut > 0) {
-                std::fprintf(stderr,
-                             "quillmark-formula-fixer: the open window left out %d of the files\n",
-                             result.leftOut);
+            // The names left out here have their lines above; those the window finds
+            // it cannot list (a file gone meanwhile) it names itself.
+            if (result.leftOut > 0 || !start_.LeftOutLines().isEmpty()) {
+                std::fputs(
+                    "quillmark-formula-fixer: the open window names the files it did not "
+                    "list, and why\n",
+                    stderr);
             }
             exitCode_ = 0;
             return false;
+        case OpenWithResult::Outcome::NotListening:
         case OpenWithResult::Outcome::NoAnswer:
             std::fprintf(stderr,
                          "quillmark-formula-fixer: another instance holds the lock, but %s; these "
@@ -109,17 +135,21 @@ bool COrvantaApp::HandToOpenWindow() {
             break;
     }
     // Nothing is lost: the names go to the terminal, one a line, as they were given.
-    for (const QString& file : startFiles_) {
+    for (const QString& file : start_.files) {
         std::fprintf(stderr, "%s\n", QFile::encodeName(file).constData());
     }
     exitCode_ = 1;
     return false;
 }
 
-void COrvantaApp::StartFirstCommand(CMainFrame& frame, const QStringList& files) {
+void COrvantaApp::StartFirstCommand(CMainFrame& frame, const QStringList& files,
+                                    const QStringList& leftOut) {
+    if (!leftOut.isEmpty()) {
+        ShowAppMessage(nullptr, OpenedFiles::LeftOutNotice(leftOut), kMbIconInformation);
+    }
     if (!files.isEmpty()) {
         frame.View()->AddChosenFiles(files);
-    } else if (frame.View()->SelectEnabled()) {
+    } else if (frame.View()->SelectEnabled() && frame.View()->RowCount() == 0) {
         frame.View()->OnSelectFiles();
     }
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/OpenWithMessage.h"
+#include "app/StartArguments.h"
 
 namespace qff {
 
@@ -149,25 +150,30 @@ void OpenWithServer::Read(Connection* connection) {
                 continue;
             case OpenWithParse::State::Complete: {
                 QStringList files;
-                int leftOut = 0;
+                QStringList leftOut;
+                using LeftOut = StartArguments::LeftOut;
+                const auto leave = [&leftOut](const QString& name, LeftOut why) {
+                    leftOut << name + QStringLiteral(": ") + StartArguments::LeftOutText(why);
+                };
                 for (const std::string& name : parse.names) {
                     const QByteArray bytes = QByteArray::fromStdString(name);
                     const QString path = QFile::decodeName(bytes);
                     // A name the window could not give back to the system exactly is not
                     // listed: it would name another file, or none.
-                    if (QFile::encodeName(path) != bytes || !IsMathFile(path)) {
-                        ++leftOut;
-                        continue;
+                    if (QFile::encodeName(path) != bytes) {
+                        leave(path, LeftOut::NotText);
+                    } else if (!IsMathFile(path)) {
+                        leave(path, LeftOut::NotMathFile);
+                    } else {
+                        files << path;
                     }
-                    files << path;
                 }
-                Finish(connection, "ok " + QByteArray::number(leftOut) + '\n');
-                if (!files.isEmpty()) {
-                    // From the event loop, not from inside this socket's signal: listing
-                    // may show notices.
-                    QMetaObject::invokeMethod(
-                        this, [this, files] { emit filesArrived(files); }, Qt::QueuedConnection);
-                }
+                Finish(connection, "ok " + QByteArray::number(leftOut.size()) + '\n');
+                // From the event loop, not from inside this socket's signal: listing
+                // may show notices.
+                QMetaObject::invokeMethod(
+                    this, [this, files, leftOut] { emit filesArrived(files, leftOut); },
+                    Qt::QueuedConnection);
                 return;
             }
         }
@@ -209,11 +215,21 @@ void OpenWithServer::Finish(Connection* connection, const QByteArray& answer) {
 
 OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& files,
                                 int timeoutMs) {
+    QList<QByteArray> names;
+    names.reserve(files.size());
+    for (const QString& file : files) {
+        names << QFile::encodeName(file);
+    }
+    return SendNamesToOpenWindow(socketPath, names, timeoutMs);
+}
+
+OpenWithResult SendNamesToOpenWindow(const QString& socketPath, const QList<QByteArray>& given,
+                                     int timeoutMs) {
     OpenWithResult result;
     std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(files.size()));
-    for (const QString& file : files) {
-        names.push_back(QFile::encodeName(file).toStdString());
+    names.reserve(static_cast<std::size_t>(given.size()));
+    for (const QByteArray& name : given) {
+        names.push_back(name.toStdString());
     }
     std::string message;
     std::string refusal;
@@ -226,6 +242,7 @@ OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& fi
     struct stat info {};
     const QByteArray native = QFile::encodeName(socketPath);
     if (::lstat(native.constData(), &info) != 0) {
+        result.outcome = OpenWithResult::Outcome::NotListening;
         result.text = QStringLiteral("the open window has no socket at %1").arg(socketPath);
         return result;
     }
@@ -240,6 +257,14 @@ OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& fi
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        // Refused at once: a socket left by a window that ended, or one that does not
+        // listen yet. Anything else is a window that is there and does not answer.
+        if (socket.error() == QLocalSocket::ConnectionRefusedError ||
+            socket.error() == QLocalSocket::ServerNotFoundError) {
+            result.outcome = OpenWithResult::Outcome::NotListening;
+            result.text = QStringLiteral("no window listens at %1 (yet)").arg(socketPath);
+            return result;
+        }
         result.text = noAnswer;
         return result;
     }

@@ -39,9 +39,9 @@ class OpenWithServer : public QObject {
     static constexpr int kMaxConnections = 8;
 
   signals:
-    // Names as full paths, filtered as Select files filters (Math Files, *.odf); sent
-    // after the peer has been answered.
-    void filesArrived(const QStringList& files);
+    // Names as full paths, filtered as Select files filters (Math Files, *.odf), and
+    // those left out, each as "<name>: <why>"; sent after the peer has been answered.
+    void filesArrived(const QStringList& files, const QStringList& leftOut);
 
   private:
     struct Connection;
@@ -58,9 +58,10 @@ class OpenWithServer : public QObject {
 // for its answer.
 struct OpenWithResult {
     enum class Outcome {
-        Delivered,  // the window took the names; leftOut of them it did not list
-        NoAnswer,   // no window took them: text says why
-        Refused,    // the window or the limits refused them: text says why
+        Delivered,     // the window took the names; leftOut of them it did not list
+        NotListening,  // no window listens there (yet): text says why
+        NoAnswer,      // a window took the connection but gave no answer: text says why
+        Refused,       // the window or the limits refused them: text says why
     };
     Outcome outcome = Outcome::NoAnswer;
     QString text;
@@ -69,5 +70,8 @@ struct OpenWithResult {
 
 OpenWithResult SendToOpenWindow(const QString& socketPath, const QStringList& files,
                                 int timeoutMs = 5000);
+// The same for names as the bytes of full paths, which need not be text.
+OpenWithResult SendNamesToOpenWindow(const QString& socketPath, const QList<QByteArray>& names,
+                                     int timeoutMs = 5000);
 
 }  // namespace qff

@@ -1,10 +1,13 @@
 #include "app/OpenedFiles.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
 #include "app/CMainFrame.h"
+#include "app/StartArguments.h"
+#include "feedback/ShowAppMessage.h"
 #include "view/COrvantaView.h"
 #include "view/EngineQtSeam.h"
 
@@ -19,14 +22,33 @@ QString OpenedFiles::ArrivedDuringPassLine(int count) {
         .arg(count);
 }
 
-void OpenedFiles::Add(const QStringList& files) {
+QString OpenedFiles::AddedToRepairedListLine(int count) {
+    return QStringLiteral(
+               "%1 file(s) received from outside the window are now listed below the "
+               "repaired file(s)....")
+        .arg(count);
+}
+
+QString OpenedFiles::LeftOutNotice(const QStringList& lines) {
+    QString text = QStringLiteral("These file(s) were not listed:");
+    for (qsizetype i = 0; i < lines.size() && i < kNoticeLines; ++i) {
+        text += QStringLiteral("<br>") + EscapeMarkup(lines[i]);
+    }
+    if (lines.size() > kNoticeLines) {
+        text += QStringLiteral("<br>and %1 more.").arg(lines.size() - kNoticeLines);
+    }
+    return text;
+}
+
+void OpenedFiles::Add(const QStringList& files, const QStringList& leftOut) {
     waiting_ << files;
+    leftOut_ << leftOut;
     BringToFront();
     ListWaiting();
 }
 
 void OpenedFiles::ListWaiting() {
-    if (!frame_ || waiting_.isEmpty()) {
+    if (!frame_ || (waiting_.isEmpty() && leftOut_.isEmpty())) {
         return;
     }
     COrvantaView* view = frame_->View();
@@ -40,17 +62,32 @@ void OpenedFiles::ListWaiting() {
         QTimer::singleShot(250, this, &OpenedFiles::ListWaiting);
         return;
     }
-    const QStringList files = std::exchange(waiting_, {});
-    const bool afterPass = std::exchange(waitedForPass_, false);
-    listing_ = true;
-    view->AddChosenFiles(files);
-    listing_ = false;
-    if (afterPass) {
-        // After the line Select files leaves in the log.
-        view->AppendLogLine(
-            QStringLiteral("\r\n") + ArrivedDuringPassLine(static_cast<int>(files.size())),
-            LogColour(kLogBlack));
+    QStringList leftOut = std::exchange(leftOut_, {});
+    QStringList files;
+    // A file may have gone between the second start and now.
+    for (const QString& file : std::exchange(waiting_, {})) {
+        const QFileInfo info(file);
+        if (info.isFile()) {
+            files << file;
+        } else {
+            leftOut << file + QStringLiteral(": ") +
+                           StartArguments::LeftOutText(StartArguments::LeftOut::NoSuchFile);
+        }
     }
+    const bool afterPass = std::exchange(waitedForPass_, false);
+    const bool keepsRepair = view->ListRepaired() && view->RowCount() > 0;
+    listing_ = true;
+    const int added = files.isEmpty() ? 0 : view->AddOpenedFiles(files);
+    if (added > 0 && (afterPass || keepsRepair)) {
+        // After the line Select files leaves in the log, or below the pass's lines.
+        view->AppendLogLine(QStringLiteral("\r\n") + (afterPass ? ArrivedDuringPassLine(added)
+                                                                : AddedToRepairedListLine(added)),
+                            LogColour(kLogBlack));
+    }
+    if (!leftOut.isEmpty()) {
+        ShowAppMessage(nullptr, LeftOutNotice(leftOut), kMbIconInformation);
+    }
+    listing_ = false;
 }
 
 void OpenedFiles::BringToFront() {

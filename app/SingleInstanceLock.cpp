@@ -1,6 +1,7 @@
 #include "app/SingleInstanceLock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,31 @@ namespace {
 constexpr char kLockFileName[] =
     "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock";
 
+// The folder of the lock where there is no runtime folder: one of this user's own under
+// the home's cache folder, where no other user can make anything.
+constexpr char kCacheFolderName[] = "quillmark-formula-fixer";
+
+std::filesystem::path HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const struct passwd* entry = ::getpwuid(::geteuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return {};
+}
+
+std::filesystem::path CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') {
+        return cache;
+    }
+    const std::filesystem::path home = HomeFolder();
+    return home.empty() ? std::filesystem::path() : home / ".cache";
+}
+
 }  // namespace
 
 std::string SingleInstanceLock::DefaultPath() {
@@ -28,6 +54,13 @@ std::string SingleInstanceLock::DefaultPath() {
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
         return (std::filesystem::path(runtime) / kLockFileName).string();
     }
+    const std::filesystem::path cache = CacheFolder();
+    if (!cache.empty()) {
+        return (cache / kCacheFolderName / kLockFileName).string();
+    }
+    // No home at all: a folder named after the user in the temporary folder. Another
+    // user may take that name first; the lock then cannot be taken, and the window
+    // says so and works all the same (its workspace is its own whatever happens).
     const std::string folder = "FORMULAFIXGlobal-" + std::to_string(::geteuid());
     return (TempFolder() / folder / kLockFileName).string();
 }
@@ -55,6 +88,8 @@ bool SingleInstanceLock::Acquire() {
     // Only a folder no one else can write to keeps the lock this user's: elsewhere
     // another user could make, replace or hold the file.
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    // The home's cache folder may not be there yet on a new account.
+    ::mkdir(folder.parent_path().c_str(), 0700);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         Fail(errno);
         return false;

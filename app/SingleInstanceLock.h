@@ -12,9 +12,11 @@ namespace qff {
 class SingleInstanceLock {
   public:
     // The lock file of this user's instances: in $XDG_RUNTIME_DIR when that is a
-    // private folder of this user, otherwise in a private folder of this user's under
-    // the temporary folder ("FORMULAFIXGlobal-<uid>", made by Acquire). The file name
-    // is derived from the program's lock name.
+    // private folder of this user, otherwise in a private folder under the home's cache
+    // folder ($XDG_CACHE_HOME, else ~/.cache, then "quillmark-formula-fixer", made by
+    // Acquire), where no other user can make anything first. Only without any home,
+    // in "FORMULAFIXGlobal-<uid>" under the temporary folder. The file name is derived
+    // from the program's lock name.
     static std::string DefaultPath();
 
     explicit SingleInstanceLock(std::string path = DefaultPath());

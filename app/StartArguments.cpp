@@ -1,6 +1,7 @@
 #include "app/StartArguments.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -90,7 +91,33 @@ QString FullPath(const QString& name, const QString& folder) {
     return full;
 }
 
+// The full path of a name given as bytes that are no text: only what it takes to
+// hand it over, so that the window can say why it is not listed.
+QByteArray FullPathBytes(const QByteArray& name, const QString& folder) {
+    QByteArray path = name;
+    if (path.startsWith("file://")) {
+        const qsizetype slash = path.indexOf('/', 7);
+        path = slash < 0 ? QByteArray() : QByteArray::fromPercentEncoding(path.mid(slash));
+    }
+    if (path.isEmpty()) {
+        return {};
+    }
+    return path.startsWith('/') ? path : QFile::encodeName(folder) + '/' + path;
+}
+
 }  // namespace
+
+QString StartArguments::LeftOutText(LeftOut why) {
+    switch (why) {
+        case LeftOut::NotMathFile:
+            return QStringLiteral("not a Math File (*.odf)");
+        case LeftOut::NoSuchFile:
+            return QStringLiteral("no such file");
+        case LeftOut::NotText:
+            return QStringLiteral("the name is not valid text and cannot be opened");
+    }
+    return {};
+}
 
 QString StartArguments::Usage() {
     return QStringLiteral(
@@ -122,6 +149,9 @@ StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QStrin
         const QString arg = ArgumentText(args[i]);
         if (arg.isNull()) {
             start.unreadable << args[i];
+            if (const QByteArray full = FullPathBytes(args[i], folder); !full.isEmpty()) {
+                start.handOver << full;
+            }
             continue;
         }
         if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg != QLatin1String("-")) {
@@ -147,8 +177,14 @@ StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QStrin
             path = LocalPathOfUrl(arg);
             if (path.isNull()) {
                 start.unreadable << args[i];
+                if (const QByteArray full = FullPathBytes(args[i], folder); !full.isEmpty()) {
+                    start.handOver << full;
+                }
                 continue;
             }
+        }
+        if (!path.isEmpty()) {
+            start.handOver << QFile::encodeName(FullPath(path, folder));
         }
         if (path.isEmpty() ||
             !QDir(path).dirName().endsWith(QLatin1String(".odf"), Qt::CaseInsensitive)) {
@@ -168,19 +204,37 @@ StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QStrin
 
 QByteArray StartArguments::LeftOutReport() const {
     QByteArray report;
-    const auto line = [&report](const QByteArray& name, const char* why) {
+    const auto line = [&report](const QByteArray& name, const QByteArray& why) {
         report += QByteArray(kProgram) + ": " + name + ": " + why + '\n';
     };
+    const auto why = [](LeftOut reason) { return LeftOutText(reason).toUtf8() + ", not listed"; };
     for (const QString& name : skipped) {
-        line(name.toLocal8Bit(), "not a Math File (*.odf), not listed");
+        line(name.toLocal8Bit(), why(LeftOut::NotMathFile));
     }
     for (const QString& name : missing) {
-        line(name.toLocal8Bit(), "no such file, not listed");
+        line(name.toLocal8Bit(), why(LeftOut::NoSuchFile));
     }
     for (const QByteArray& name : unreadable) {
-        line(name, "the name is not valid text and cannot be opened, not listed");
+        line(name, why(LeftOut::NotText));
     }
     return report;
+}
+
+QStringList StartArguments::LeftOutLines() const {
+    QStringList lines;
+    const auto line = [&lines](const QString& name, LeftOut why) {
+        lines << name + QStringLiteral(": ") + LeftOutText(why);
+    };
+    for (const QString& name : skipped) {
+        line(name, LeftOut::NotMathFile);
+    }
+    for (const QString& name : missing) {
+        line(name, LeftOut::NoSuchFile);
+    }
+    for (const QByteArray& name : unreadable) {
+        line(QString::fromLocal8Bit(name), LeftOut::NotText);
+    }
+    return lines;
 }
 
 }  // namespace qff

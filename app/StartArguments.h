@@ -32,6 +32,15 @@ struct StartArguments {
     QStringList missing;
     // Names that cannot be represented as text, as their bytes were given.
     QList<QByteArray> unreadable;
+    // Every name meant as a file, listed or left out, as the bytes of its full path in
+    // the order given: what a second start hands to the open window, which lists what
+    // it can and shows why it left out the rest.
+    QList<QByteArray> handOver;
+
+    // Why a name is not listed.
+    enum class LeftOut { NotMathFile, NoSuchFile, NotText };
+    // The words for it, as standard error and the window's notice say them.
+    static QString LeftOutText(LeftOut why);
 
     // args without the program's own name, as the system passed them; relative names
     // are taken from folder.
@@ -43,6 +52,8 @@ struct StartArguments {
     // One line for standard error per name left out, in the system's encoding (an
     // unreadable name as its own bytes); empty when every name was listed.
     QByteArray LeftOutReport() const;
+    // The same for the window: "<name>: <why>" a line.
+    QStringList LeftOutLines() const;
 };
 
 }  // namespace qff

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     std::fputs(start.LeftOutReport().constData(), stderr);
 
     qff::COrvantaApp app(argc, argv);
-    app.SetStartFiles(start.files);
+    app.SetStartArguments(start);
     if (!app.InitInstance()) {
         return app.ExitCode();
     }

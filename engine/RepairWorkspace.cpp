@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/FolderListing.h"
+#include "engine/ProcessOwner.h"
 #include "engine/UniqueFd.h"
 
 namespace qff {
@@ -47,6 +48,29 @@ bool MakeFallback(const std::filesystem::path& designed, std::filesystem::path& 
     return true;
 }
 
+// Whether designed names this process' own folder inside a root (OwnWorkspace).
+bool IsOwnWorkspace(const std::filesystem::path& designed) {
+    return designed.has_parent_path() && designed.filename() == ProcessOwner::Self().FolderName();
+}
+
+// What a wipe of the user's root takes from root: everything but the own folders of
+// running processes and of this one.
+void WipeAbandonedIn(const std::filesystem::path& root) {
+    for (const FolderItem& item : ListFolder(root)) {
+        ProcessOwner owner;
+        if (item.kind == FolderItem::Kind::kFolder &&
+            ProcessOwner::FromFolderName(item.name, owner) &&
+            (item.name == ProcessOwner::Self().FolderName() || owner.Alive())) {
+            continue;
+        }
+        if (item.kind == FolderItem::Kind::kFolder) {
+            WipeFolder(item.path);
+        } else {
+            ::unlink(item.path.c_str());  // a link as a link
+        }
+    }
+}
+
 }  // namespace
 
 std::filesystem::path TempFolder() {
@@ -65,7 +89,14 @@ std::filesystem::path GetWorkspaceRoot() {
     return CurrentWorkspaceRoot(DesignedWorkspaceRoot());
 }
 
+std::filesystem::path OwnWorkspace(const std::filesystem::path& designed) {
+    return designed / ProcessOwner::Self().FolderName();
+}
+
 std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed) {
+    if (IsOwnWorkspace(designed)) {
+        return CurrentWorkspaceRoot(designed.parent_path()) / designed.filename();
+    }
     const std::lock_guard<std::mutex> lock(fallbackMutex);
     const auto known = fallbacks.find(designed.string());
     if (known != fallbacks.end() ? FreeOrPrivate(known->second) : FreeOrPrivate(designed)) {
@@ -81,7 +112,13 @@ std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed
     return known != fallbacks.end() ? known->second : designed;
 }
 
-void WipeLeftoverFallbacks(const std::filesystem::path& designed) {
+void WipeAbandonedWorkspaces(const std::filesystem::path& designed) {
+    if (MakeOwnFolderPrivate(designed)) {
+        WipeAbandonedIn(designed);
+        // Nothing of the user's workspace remains unless another window keeps a folder
+        // there; this one makes it again for its first pass.
+        RemoveEmptyFolder(designed);
+    }
     const std::string prefix = designed.filename().string() + "-";
     std::filesystem::path current;
     {
@@ -94,16 +131,38 @@ void WipeLeftoverFallbacks(const std::filesystem::path& designed) {
         // mkdtemp's six characters after the dash.
         if (item.kind != FolderItem::Kind::kFolder || item.owner != ::geteuid() ||
             item.name.size() != prefix.size() + 6 ||
-            item.name.compare(0, prefix.size(), prefix) != 0 || item.path == current ||
-            !IsPrivateFolder(item.path)) {
+            item.name.compare(0, prefix.size(), prefix) != 0 || !IsPrivateFolder(item.path)) {
             continue;
         }
-        WipeFolder(item.path);
+        WipeAbandonedIn(item.path);
+        if (item.path != current) {
+            // A window that made this fallback a moment ago and has not yet made its own
+            // folder in it makes the fallback again (PrepareWorkspaceRoot).
+            RemoveEmptyFolder(item.path);
+        }
     }
 }
 
 bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem::path& root,
                           int& error) {
+    if (IsOwnWorkspace(designed)) {
+        // Another window's start or end removes the user's root when it finds it empty;
+        // between making the root and the own folder in it, that costs one more try.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!PrepareWorkspaceRoot(designed.parent_path(), root, error)) {
+                return false;
+            }
+            root /= designed.filename();
+            if (CreatePerFileFolder(root.parent_path(), designed.filename().string(), error)) {
+                error = 0;
+                return true;
+            }
+            if (error != ENOENT) {
+                return false;
+            }
+        }
+        return false;
+    }
     root = CurrentWorkspaceRoot(designed);
     error = 0;
     if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) {

@@ -12,32 +12,45 @@ std::filesystem::path TempFolder();
 // The designed workspace root of the window: TempFolder() / "VivUvud". Creates nothing.
 std::filesystem::path DesignedWorkspaceRoot();
 
-// The workspace root of the window: CurrentWorkspaceRoot(DesignedWorkspaceRoot()).
+// The user's workspace root: CurrentWorkspaceRoot(DesignedWorkspaceRoot()). Each
+// window keeps its salvage in a folder of its own inside it (OwnWorkspace).
 std::filesystem::path GetWorkspaceRoot();
+
+// The designed workspace of this process inside the user's root designed:
+// designed / ProcessOwner::Self().FolderName(). Two windows of one user, each with
+// its own folder, never wipe each other's salvage, whatever became of the
+// single-instance lock. The functions below resolve and prepare such a path inside
+// CurrentWorkspaceRoot(designed), the root's private fallback included.
+std::filesystem::path OwnWorkspace(const std::filesystem::path& designed);
 
 // Where the workspace of the designed root lives in this process: designed itself, or
 // the private fallback that PrepareWorkspaceRoot made because the designed name was
 // taken by something that is not a private folder of this user (a symbolic link, a
 // file, someone else's folder). When designed is taken and no usable fallback is
 // known yet, one is made now (mkdtemp of designed + "-XXXXXX"); otherwise it creates
-// nothing. Any thread.
+// nothing. For an OwnWorkspace path, the same for its root, with the own folder's name
+// after it. Any thread.
 std::filesystem::path CurrentWorkspaceRoot(const std::filesystem::path& designed);
 
-// Wipes the private fallbacks of designed that an earlier run of this user left behind
-// (a window that crashed never wiped its own): every designed + "-XXXXXX" beside it
-// that is a real folder (a link is never followed), owned by this user and private, as
-// mkdtemp made it. The fallback this process uses now is left alone, and so is
-// anything of another user or not made that way. Any thread.
-void WipeLeftoverFallbacks(const std::filesystem::path& designed);
+// At a window's start: wipes what ended windows of this user left in the user's root
+// designed and in its private fallbacks (designed + "-XXXXXX" beside it, real folders
+// of this user's that no one else can enter, as mkdtemp made them): the own folders
+// of processes that no longer run, and anything else in them (what the single
+// workspace of earlier versions left). The folders of running windows stay, and so
+// does this process' own; the root and fallbacks left empty are removed, except the
+// fallback this process uses. Nothing of another user, no link and nothing not made that way is
+// touched. Any thread.
+void WipeAbandonedWorkspaces(const std::filesystem::path& designed);
 
 // Makes sure the workspace of designed exists as a private folder before anything is
 // written into it: CurrentWorkspaceRoot(designed), created with mode 0700 when missing,
 // must then be a real folder (no symbolic link), owned by this user (made private when
 // others could enter it). When it is not, a new private fallback is made with mkdtemp beside it and
 // remembered for designed. True with root set to the folder to use; false with error
-// set to the errno of the last failure when no private folder could be had. A pass
-// calls it again before each per-file folder, so a root swapped meanwhile is noticed.
-// Any thread.
+// set to the errno of the last failure when no private folder could be had. For an
+// OwnWorkspace path, the root is prepared so and the own folder made in it (mode
+// 0700). A pass calls it again before each per-file folder, so a root swapped
+// meanwhile is noticed. Any thread.
 bool PrepareWorkspaceRoot(const std::filesystem::path& designed, std::filesystem::path& root,
                           int& error);
 

@@ -63,7 +63,8 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
 
     params_.view = bridge_.get();
     params_.jobRunning = &host_->JobRunning();
-    params_.workspaceRoot = DesignedWorkspaceRoot();
+    // A folder of this window's own in the user's root: a second window never wipes it.
+    params_.workspaceRoot = OwnWorkspace(DesignedWorkspaceRoot());
     params_.windowSave = true;
 
     CreateControls();
@@ -79,8 +80,9 @@ COrvantaView::COrvantaView(ViewHost* host, QWidget* parent)
         // Left over from an earlier run.
         BlankPreviewAndWipe(WorkspaceRoot());
     }
-    // So are the private fallbacks of a window that crashed.
-    WipeLeftoverFallbacks(params_.workspaceRoot);
+    // So are the folders of windows that ended without wiping theirs (a crash); those
+    // of windows still open stay.
+    WipeAbandonedWorkspaces(DesignedWorkspaceRoot());
     selectButton_->setEnabled(true);
     SetSelectEnabled(true);
     ShowProgressRows(false);
@@ -461,6 +463,8 @@ std::filesystem::path COrvantaView::WorkspaceRoot() const {
 
 void COrvantaView::WipeWorkspaceForClose() {
     BlankPreviewAndWipe(WorkspaceRoot());
+    // The user's root goes too, unless another window still keeps its folder there.
+    RemoveEmptyFolder(WorkspaceRoot().parent_path());
 }
 
 void COrvantaView::BlankPreviewAndWipe(const std::filesystem::path& folder) {

@@ -67,6 +67,12 @@ class COrvantaView : public QWidget {
     // command line uses it too.
     void AddChosenFiles(const QStringList& names);
 
+    // Files handed over from outside the window ("Open with"): listed as Select files
+    // lists them while nothing is repaired; after a pass they are added below the
+    // rows, which keep their repair, its log and Save. Returns how many were listed
+    // (duplicates are not).
+    int AddOpenedFiles(const QStringList& names);
+
     // Adds dropped paths as a drop does: trimmed, kept only when they contain ".odf".
     void AddDroppedFiles(const QStringList& paths);
 
@@ -169,6 +175,8 @@ class COrvantaView : public QWidget {
     void StartPass(std::function<void()> work);
     void PassThreadEnded();
     void AddRow(const QString& path);
+    // Lists the names not listed yet, each duplicate with its notice; how many were.
+    int ListNames(const QStringList& names);
     void RemoveRowFolder(int row);
     // Blanks the preview, so that no salvaged picture is held open, and wipes folder.
     void BlankPreviewAndWipe(const std::filesystem::path& folder);

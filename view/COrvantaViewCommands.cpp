@@ -106,7 +106,23 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
     }
     log_->SetLogText(QStringLiteral("Select .odf file(s) to Repair...."));
     preview_->ShowPreview(QString(), PreviewState::SelectToRepair);
+    ListNames(names);
+}
 
+int COrvantaView::AddOpenedFiles(const QStringList& names) {
+    if (listRepaired_ == 0 || fileList_->GetItemCount() == 0) {
+        // Nothing repaired to keep: listed as Select files lists.
+        const int before = fileList_->GetItemCount();
+        AddChosenFiles(names);
+        return fileList_->GetItemCount() - before;
+    }
+    // Files from outside never throw away a repair: the repaired rows keep their
+    // folders, marks and log, and Save its state; the new rows follow them.
+    const WindowWaitCursor waitCursor(window());
+    return ListNames(names);
+}
+
+int COrvantaView::ListNames(const QStringList& names) {
     // Names already listed, compared without regard to case, kept in a set so that
     // hundreds of names take no longer than a few.
     QSet<QString> listed;
@@ -114,6 +130,7 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
         listed.insert(fileList_->GetItemText(i).toCaseFolded());
     }
     QStringList duplicates;
+    int added = 0;
     for (const QString& name : names) {
         const QString key = name.toCaseFolded();
         if (listed.contains(key)) {
@@ -122,6 +139,7 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
         }
         listed.insert(key);
         AddRow(name);
+        ++added;
     }
     SetRepairEnabled(true);
     repairButton_->setEnabled(true);
@@ -130,6 +148,7 @@ void COrvantaView::AddChosenFiles(const QStringList& names) {
     for (const QString& name : duplicates) {
         Notice(EscapeMarkup(name) + QStringLiteral(" already exist in the list."));
     }
+    return added;
 }
 
 void COrvantaView::RemoveRowFolder(int row) {

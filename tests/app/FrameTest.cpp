@@ -16,6 +16,7 @@
 #include "app/Looks.h"
 #include "controls/CXEditPrompt.h"
 #include "engine/EngineHost.h"
+#include "support/LiveProcess.h"
 #include "view/COrvantaView.h"
 #include "view/CPictureBox.h"
 
@@ -199,6 +200,37 @@ TEST_F(FrameWindow, AStartLeftoverWorkspaceIsWipedWhenTheViewIsMade) {
     WriteFile(leftover / "content.xml", "old");
     MakeWindow();
     EXPECT_FALSE(fs::exists(WorkspaceRoot()));
+}
+
+// Two windows of one user side by side (the single-instance lock could not be taken):
+// neither wipes the other's repair, at its start, its passes, a new selection or its end.
+// A window that ended without wiping its folder leaves it to the next start.
+TEST_F(FrameWindow, AnotherOpenWindowsRepairSurvivesThisOne) {
+    LiveProcess open;
+    LiveProcess ended;
+    const fs::path root = WorkspaceRoot().parent_path();
+    const fs::path theirs = root / open.Owner().FolderName() / "a.odf0";
+    const fs::path crashed = root / ended.Owner().FolderName() / "a.odf0";
+    ended.End();
+    for (const fs::path& folder : {theirs, crashed}) {
+        fs::create_directories(folder);
+        WriteFile(folder / "content.xml", "salvage");
+    }
+    MakeWindow();
+    EXPECT_TRUE(fs::exists(theirs / "content.xml"));
+    EXPECT_FALSE(fs::exists(crashed.parent_path()));
+
+    const fs::path a = MakeDamagedPackage(files.path(), "a.odf", "x", false);
+    SelectFiles({Q(a)});
+    RepairAndWait();
+    ASSERT_TRUE(fs::is_directory(View().RowFolder(0)));
+    EXPECT_EQ(View().RowFolder(0).parent_path(), WorkspaceRoot());
+    EXPECT_NE(WorkspaceRoot(), theirs.parent_path());
+    RepairAndWait();
+    SelectFiles({Q(a)});
+    EXPECT_TRUE(fs::exists(theirs / "content.xml"));
+    EXPECT_TRUE(Frame().close());
+    EXPECT_TRUE(fs::exists(theirs / "content.xml"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/OpenWithChannel.h"
 #include "app/OpenWithMessage.h"
 #include "app/OpenedFiles.h"
+#include "controls/CXEditPrompt.h"
 #include "view/COrvantaView.h"
 
 namespace qff::test {
@@ -241,7 +242,10 @@ class OpenWithSocket : public ::testing::Test {
     void SetUp() override {
         path = QString::fromStdString((dir / "window.socket").string());
         QObject::connect(&server, &OpenWithServer::filesArrived,
-                         [this](const QStringList& files) { arrived << files; });
+                         [this](const QStringList& files, const QStringList& left) {
+                             arrived << files;
+                             leftOut << left;
+                         });
     }
     void Listen() {
         QString error;
@@ -275,6 +279,7 @@ class OpenWithSocket : public ::testing::Test {
     QString path;
     OpenWithServer server;
     QStringList arrived;
+    QStringList leftOut;
 };
 
 TEST_F(OpenWithSocket, TwoSecondStartsAtOnceBothArriveAndOthersThanMathFilesAreLeftOut) {
@@ -296,13 +301,18 @@ TEST_F(OpenWithSocket, TwoSecondStartsAtOnceBothArriveAndOthersThanMathFilesAreL
     expected.sort();
     got.sort();
     EXPECT_EQ(got, expected);
+    EXPECT_EQ(leftOut, QStringList{"/in/notes.txt: not a Math File (*.odf)"});
 
     // A name the window could not give back to the system byte for byte is left out
     // and counted, never listed as some other name.
     arrived.clear();
     const std::string bad = std::string("/in/latin1 \xe9t\xe9.odf");
+    leftOut.clear();
     EXPECT_EQ(Raw(Header(2, 8 + bad.size() + 9) + Name(bad) + Name("/in/d.odf")), "ok 1\n");
     EXPECT_EQ(Arrived(1), QStringList{"/in/d.odf"});
+    ASSERT_EQ(leftOut.size(), 1);
+    EXPECT_TRUE(leftOut[0].endsWith(".odf: the name is not valid text and cannot be opened"))
+        << leftOut[0].toStdString();
 
     // 10,000 names in one go.
     QStringList many;
@@ -395,9 +405,13 @@ TEST_F(OpenWithSocket, AStaleSocketIsReplacedAndAWindowThatDoesNotAnswerIsSaidSo
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ::close(fd);
     }
+    // Said at once, so that a second start can try again while the window starts.
+    QElapsedTimer refusedAt;
+    refusedAt.start();
     const OpenWithResult stale = Send({"/in/a.odf"}, 1000);
-    EXPECT_EQ(stale.outcome, OpenWithResult::Outcome::NoAnswer);
-    EXPECT_EQ(stale.text, "the open window did not answer within 1 seconds");
+    EXPECT_EQ(stale.outcome, OpenWithResult::Outcome::NotListening);
+    EXPECT_EQ(stale.text, "no window listens at " + path + " (yet)");
+    EXPECT_LT(refusedAt.elapsed(), 900);
     Listen();
     ExpectStillServing();
 
@@ -418,8 +432,10 @@ TEST_F(OpenWithSocket, AStaleSocketIsReplacedAndAWindowThatDoesNotAnswerIsSaidSo
     EXPECT_GE(clock.elapsed(), 700);
     EXPECT_LT(clock.elapsed(), 3000);
     // Nothing at all there.
-    EXPECT_EQ(SendToOpenWindow(QString::fromStdString((dir / "none").string()), {"/a.odf"}).outcome,
-              OpenWithResult::Outcome::NoAnswer);
+    EXPECT_EQ(
+        SendToOpenWindow(QString::fromStdString((dir / "none").string()), QStringList{"/a.odf"})
+            .outcome,
+        OpenWithResult::Outcome::NotListening);
 }
 
 TEST_F(OpenWithSocket, AnotherUsersSocketOrPeerIsNeverUsed) {
@@ -481,37 +497,89 @@ class OpenedFilesWindow : public WindowTest {
         opened.reset();
         WindowTest::TearDown();
     }
+    // A damaged package in the test's folder, as a path the window lists.
+    QString Package(const std::string& name) {
+        return Q(MakeDamagedPackage(files.path(), name, "x", false));
+    }
     std::unique_ptr<OpenedFiles> opened;
     TempDir files;
 };
 
 TEST_F(OpenedFilesWindow, ListedAsSelectFilesListsThemWithItsDuplicateNotice) {
-    SelectFiles({"/in/a.odf"});
-    opened->Add({"/in/b.odf", "/IN/A.odf"});
-    EXPECT_EQ(Rows(), (QStringList{"/in/a.odf", "/in/b.odf"}));
+    const QString a = Package("a.odf");
+    const QString b = Package("b.odf");
+    SelectFiles({a});
+    opened->Add({b, a});
+    EXPECT_EQ(Rows(), (QStringList{a, b}));
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].text, "/IN/A.odf already exist in the list.");
+    EXPECT_EQ(notices[0].text, a + " already exist in the list.");
     EXPECT_EQ(notices[0].style, kMbIconInformation);
     EXPECT_EQ(LogText(), "Select .odf file(s) to Repair....");
     EXPECT_TRUE(View().RepairEnabled());
 }
 
+// A file handed over after a repair is added below it: the repaired rows keep their
+// folders, marks and log, Save still saves them. Only Select files starts anew.
+TEST_F(OpenedFilesWindow, FilesFromOutsideNeverThrowAwayARepair) {
+    const QString a = Package("a.odf");
+    const QString b = Package("b.odf");
+    SelectFiles({a});
+    RepairAndWait();
+    const fs::path folder = View().RowFolder(0);
+    ASSERT_TRUE(fs::is_directory(folder));
+    const QString log = LogText();
+
+    opened->Add({b, a});
+    EXPECT_EQ(Rows(), (QStringList{a, b}));
+    EXPECT_TRUE(fs::is_directory(folder)) << "the repair was wiped";
+    EXPECT_EQ(View().RowFolder(0), folder);
+    EXPECT_EQ(View().RowMark(0), 1);
+    EXPECT_EQ(View().RowMark(1), 0);
+    EXPECT_TRUE(LogText().startsWith(log)) << LogText().toStdString();
+    EXPECT_TRUE(LogText().endsWith(OpenedFiles::AddedToRepairedListLine(1)))
+        << LogText().toStdString();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text, a + " already exist in the list.");
+    EXPECT_TRUE(View().SaveEnabled());
+
+    // Save still saves the repaired file; the new one has not been repaired yet.
+    Find<CXEditPrompt>("Destination")->SetText(Q(files.path()));
+    Click("Save");
+    WaitForPass();
+    EXPECT_TRUE(fs::exists(files.path() / "MENDED_a.odf"));
+    EXPECT_FALSE(fs::exists(files.path() / "MENDED_b.odf"));
+
+    // The window's own Select files empties the repaired list, as it always has.
+    const QString c = Package("c.odf");
+    SelectFiles({c});
+    EXPECT_EQ(Rows(), QStringList{c});
+    EXPECT_FALSE(fs::exists(folder));
+}
+
 TEST_F(OpenedFilesWindow, FilesThatComeDuringAPassWaitForItsEndAndTheLogSaysSo) {
-    const fs::path a = MakeDamagedPackage(files.path(), "a.odf", "x", false);
-    SelectFiles({QString::fromStdString(a.string())});
+    const QString a = Package("a.odf");
+    const QString late = Package("late.odf");
+    const QString later = Package("later.odf");
+    SelectFiles({a});
     QStringList rowsDuringPass;
     bool added = false;
     WatchPassCalls([&] {
         if (!added && View().PassActive()) {
             added = true;
-            opened->Add({"/in/late.odf", "/in/later.odf"});
+            opened->Add({late, later, a});
             rowsDuringPass = Rows();
         }
     });
     RepairAndWait();
     ASSERT_TRUE(added);
-    EXPECT_EQ(rowsDuringPass, QStringList{QString::fromStdString(a.string())});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows().contains("/in/later.odf"); }, 5000));
+    EXPECT_EQ(rowsDuringPass, QStringList{a});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows().size() == 3; }, 5000));
+    // Added below the repaired row, which keeps its repair.
+    EXPECT_EQ(Rows(), (QStringList{a, late, later}));
+    EXPECT_EQ(View().RowMark(0), 1);
+    EXPECT_TRUE(fs::is_directory(View().RowFolder(0)));
+    EXPECT_TRUE(View().SaveEnabled());
+    EXPECT_TRUE(LogText().contains(a + "  Repaired....")) << LogText().toStdString();
     EXPECT_TRUE(
         LogText().endsWith("2 file(s) received while the process was running are now "
                            "listed...."))
@@ -521,18 +589,51 @@ TEST_F(OpenedFilesWindow, FilesThatComeDuringAPassWaitForItsEndAndTheLogSaysSo) 
 }
 
 TEST_F(OpenedFilesWindow, FilesThatComeWhileANoticeIsUpWaitForItToClose) {
-    SelectFiles({"/in/a.odf"});
+    const QString a = Package("a.odf");
+    const QString c = Package("c.odf");
+    SelectFiles({a});
     QStringList rowsUnderNotice;
     onNotice = [&](const Notice&) {
         if (rowsUnderNotice.isEmpty()) {
-            opened->Add({"/in/c.odf"});
+            opened->Add({c});
             rowsUnderNotice = Rows();
         }
     };
-    opened->Add({"/in/a.odf"});
-    EXPECT_EQ(rowsUnderNotice, QStringList{"/in/a.odf"});
+    opened->Add({a});
+    EXPECT_EQ(rowsUnderNotice, QStringList{a});
     EXPECT_TRUE(QTest::qWaitFor([&] { return Rows().size() == 2; }, 5000));
-    EXPECT_EQ(Rows(), (QStringList{"/in/a.odf", "/in/c.odf"}));
+    EXPECT_EQ(Rows(), (QStringList{a, c}));
+}
+
+// What cannot be listed is named in the window with its reason, not only on the second
+// start's standard error.
+TEST_F(OpenedFilesWindow, NamesLeftOutAreShownWithTheirReason) {
+    const QString a = Package("a.odf");
+    const QString gone = Q(files.path() / "gone.odf");
+    opened->Add({gone, a}, {"/in/notes.txt: not a Math File (*.odf)"});
+    EXPECT_EQ(Rows(), QStringList{a});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text,
+              "These file(s) were not listed:<br>/in/notes.txt: not a Math File "
+              "(*.odf)<br>" +
+                  gone + ": no such file");
+    EXPECT_EQ(notices[0].style, kMbIconInformation);
+
+    // Nothing listable at all: the notice alone, the list as it was.
+    notices.clear();
+    opened->Add({}, {"/in/\uFFFD.odf: the name is not valid text and cannot be opened"});
+    EXPECT_EQ(Rows(), QStringList{a});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.endsWith("cannot be opened"));
+
+    // A long list is cut, saying how many more.
+    QStringList many;
+    for (int i = 0; i < OpenedFiles::kNoticeLines + 3; ++i) {
+        many << QStringLiteral("/in/%1.txt: not a Math File (*.odf)").arg(i);
+    }
+    const QString notice = OpenedFiles::LeftOutNotice(many);
+    EXPECT_EQ(notice.count("<br>"), OpenedFiles::kNoticeLines + 1);
+    EXPECT_TRUE(notice.endsWith("<br>and 3 more."));
 }
 
 }  // namespace

@@ -93,39 +93,59 @@ const LockSquatCase kLockSquats[] = {
 INSTANTIATE_TEST_SUITE_P(Squat, LockCannotBeTaken, ::testing::ValuesIn(kLockSquats),
                          [](const auto& test) { return std::string(test.param.label); });
 
-TEST(SingleInstance, DefaultLockIsThisUsersOwn) {
+constexpr char kLockName[] = "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock";
+
+// The lock lives where no other user can make anything first: the runtime folder, or
+// without a private one a folder of this user's under the home's cache folder. What
+// another user made in the shared temporary folder never stands in its way.
+TEST(SingleInstance, DefaultLockIsInAFolderNoOtherUserCanMake) {
     TempDir dir;
     const fs::path runtime = dir.path() / "runtime";
     fs::create_directory(runtime);
     ::chmod(runtime.c_str(), 0700);
+    const fs::path home = dir.path() / "home";
+    fs::create_directory(home);
     const ScopedEnv tmp("TMPDIR", dir.path().c_str());
-    const std::string fallback =
-        (dir.path() / ("FORMULAFIXGlobal-" + std::to_string(::geteuid())) /
-         "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock")
-            .string();
+    const ScopedEnv homeEnv("HOME", home.c_str());
+    const ScopedEnv cacheEnv("XDG_CACHE_HOME", nullptr);
+    // Junk where an earlier version kept the lock without a runtime folder: a folder of
+    // another user's (when the test may make one), or a file.
+    const fs::path oldPlace = dir.path() / ("FORMULAFIXGlobal-" + std::to_string(::geteuid()));
+    fs::create_directory(oldPlace);
+    ::chmod(oldPlace.c_str(), 0777);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(oldPlace.c_str(), 65534, 65534), 0);
+    }
+    const fs::path inCache = home / ".cache" / "quillmark-formula-fixer" / kLockName;
     {
         const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
         const std::string path = SingleInstanceLock::DefaultPath();
-        EXPECT_EQ(fs::path(path).parent_path(), runtime);
+        EXPECT_EQ(path, (runtime / kLockName).string());
         EXPECT_EQ(path.find('\\'), std::string::npos);
-        EXPECT_NE(path.find("05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX"), std::string::npos);
     }
     {
         const ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_EQ(SingleInstanceLock::DefaultPath(), fallback);
+        EXPECT_EQ(SingleInstanceLock::DefaultPath(), inCache.string());
+        // A new account: no cache folder yet.
         SingleInstanceLock lock;
         ASSERT_TRUE(lock.Acquire()) << lock.FailureText();
         struct stat info {};
-        ASSERT_EQ(::lstat(fs::path(fallback).parent_path().c_str(), &info), 0);
+        ASSERT_EQ(::lstat(inCache.parent_path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+        ASSERT_EQ(::lstat(inCache.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0077, 0u) << "no one else may even read it";
+        SingleInstanceLock second;
+        EXPECT_FALSE(second.Acquire());
+        EXPECT_TRUE(second.AlreadyExisted()) << second.FailureText();
     }
     {
-        // A runtime folder others can write to is not used.
+        // A runtime folder others can write to is not used; the cache folder named by
+        // the environment is.
         ::chmod(runtime.c_str(), 0777);
         const ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
-        EXPECT_EQ(SingleInstanceLock::DefaultPath(), fallback);
+        const ScopedEnv cache("XDG_CACHE_HOME", (dir.path() / "cache").c_str());
+        EXPECT_EQ(SingleInstanceLock::DefaultPath(),
+                  (dir.path() / "cache" / "quillmark-formula-fixer" / kLockName).string());
     }
 }
 
@@ -144,8 +164,15 @@ TEST(SingleInstance, TwoUsersEachRunTheirOwnInstance) {
         ~Cleanup() { fs::remove_all(path); }
     } cleanup{shared};
     ::chmod(shared.c_str(), 01777);
+    const fs::path myHome = shared / "mine";
+    const fs::path theirHome = shared / "theirs";
+    fs::create_directory(myHome);
+    fs::create_directory(theirHome);
+    ASSERT_EQ(::chown(theirHome.c_str(), 65534, 65534), 0);
     const ScopedEnv tmp("TMPDIR", shared.c_str());
     const ScopedEnv xdg("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+    const ScopedEnv home("HOME", myHome.c_str());
     SingleInstanceLock mine;
     ASSERT_TRUE(mine.Acquire()) << mine.FailureText();
 
@@ -155,6 +182,7 @@ TEST(SingleInstance, TwoUsersEachRunTheirOwnInstance) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(3);
         }
+        ::setenv("HOME", theirHome.c_str(), 1);
         SingleInstanceLock theirs;
         SingleInstanceLock second;
         const bool ok = theirs.Acquire() && !second.Acquire() && second.AlreadyExisted();

@@ -198,6 +198,19 @@ TEST(StartArguments, EachNameLeftOutGetsALineOnStandardError) {
         StartArguments::Parse(tree.Expand(std::vector<const char*>{"@/in/a.odf"}), tree.Folder())
             .LeftOutReport()
             .isEmpty());
+    // The same reasons for the window, and every name for a second start to hand over
+    // as a full path, listed or not (the window says why it leaves one out).
+    EXPECT_EQ(
+        start.LeftOutLines(),
+        (QStringList{QString::fromLocal8Bit(tree.Expand("@/in/notes.txt: not a Math File (*.odf)")),
+                     QString::fromLocal8Bit(tree.Expand("@/in/gone.odf: no such file")),
+                     QString::fromLocal8Bit(tree.Expand(
+                         "@/in/\xff.odf: the name is not valid text and cannot be opened"))}));
+    EXPECT_EQ(start.handOver,
+              tree.Expand({"@/in/notes.txt", "@/in/gone.odf", "@/in/\xff.odf", "@/in/a.odf"}));
+    const StartArguments relative = StartArguments::Parse(
+        {QByteArray("gone\xfe.odf"), QByteArray("--"), QByteArray("-x.odf")}, tree.Folder());
+    EXPECT_EQ(relative.handOver, tree.Expand({"@/work/gone\xfe.odf", "@/work/-x.odf"}));
 }
 
 class StartWindow : public WindowTest {
@@ -223,6 +236,18 @@ TEST_F(StartWindow, GivenDuplicatesGetTheSelectFilesNotice) {
     EXPECT_EQ(Rows(), (QStringList{"/in/a.odf", "/in/b.odf"}));
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].text, "/IN/A.odf already exist in the list.");
+    EXPECT_EQ(notices[0].style, kMbIconInformation);
+}
+
+TEST_F(StartWindow, NamesLeftOutAreNamedInTheWindowWithTheirReason) {
+    COrvantaApp::StartFirstCommand(
+        Frame(), {"/in/a.odf"},
+        {"/in/gone.odf: no such file", "/in/x<y.txt: not a Math File (*.odf)"});
+    EXPECT_EQ(Rows(), QStringList{"/in/a.odf"});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text,
+              "These file(s) were not listed:<br>/in/gone.odf: no such file<br>/in/x&lt;y.txt: not "
+              "a Math File (*.odf)");
     EXPECT_EQ(notices[0].style, kMbIconInformation);
 }
 

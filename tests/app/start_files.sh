@@ -46,11 +46,12 @@ xvfb-run -a -s "$xvfb_server_args" bash -c '
             done
             xdotool key r; sleep 0.2; xdotool key r; sleep 0.2
             xdotool key Return
+            # The window keeps its salvage in a folder of its own, named after its process.
             for _ in $(seq 1 300); do
-                [ -d "$TMPDIR/VivUvud/b.odf1" ] && break
+                [ -d "$TMPDIR/VivUvud/$pid"-*/b.odf1 ] 2>/dev/null && break
                 sleep 0.1
             done
-            ls "$TMPDIR/VivUvud" > "$work/folders" 2>/dev/null || true
+            ls "$TMPDIR/VivUvud/$pid"-* > "$work/folders" 2>/dev/null || true
         fi
         kill -TERM $pid; wait $pid || true
         echo "$count"

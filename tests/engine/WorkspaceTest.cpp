@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
+#include "engine/ProcessOwner.h"
 #include "engine/RepairWorkspace.h"
+#include "support/LiveProcess.h"
 #include "support/RecordingHost.h"
 #include "support/TestFiles.h"
 
@@ -36,50 +39,122 @@ TEST_F(WorkspaceTest, RootAndPerFileFolderNames) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-// A crashed window leaves its private fallback behind; the next start wipes this
-// user's own, and nothing else that looks like one.
-TEST_F(WorkspaceTest, LeftoverFallbacksOfThisUserAreWipedAtStart) {
+// Salvage as a pass leaves it.
+void Salvage(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder / "formula.odf0" / "Pictures");
+    WriteFile(folder / "formula.odf0" / "content.xml", "salvage");
+    ::chmod(folder.c_str(), 0700);
+}
+
+TEST(ProcessOwner, FolderNamesNameOneProcessAndItsStart) {
+    const ProcessOwner self = ProcessOwner::Self();
+    EXPECT_EQ(self.pid, ::getpid());
+    EXPECT_NE(self.start, 0u) << "the system tells when a process started";
+    EXPECT_TRUE(self.Alive());
+    ProcessOwner parsed;
+    ASSERT_TRUE(ProcessOwner::FromFolderName(self.FolderName(), parsed));
+    EXPECT_EQ(parsed.pid, self.pid);
+    EXPECT_EQ(parsed.start, self.start);
+    for (const char* other : {"formula.odf0", "12", "12-", "-12", "0-5", "012-5", "12-05", "12-5-6",
+                              "12-5x", " 12-5", "99999999999-1", "1-999999999999999999999"}) {
+        EXPECT_FALSE(ProcessOwner::FromFolderName(other, parsed)) << other;
+    }
+    // Started at another moment: another process that got the same number.
+    EXPECT_FALSE((ProcessOwner{self.pid, self.start + 1}).Alive());
+}
+
+// Each window keeps its salvage in a folder of its own; a window's start wipes only what
+// windows that ended left behind, in the user's root and in its private fallbacks.
+TEST_F(WorkspaceTest, AStartWipesOnlyWhatEndedWindowsLeft) {
     namespace fs = std::filesystem;
     const fs::path designed = dir / "VivUvud";
-    const auto privateFolder = [](const fs::path& path) {
-        fs::create_directories(path / "formula.odf0" / "Pictures");
-        WriteFile(path / "formula.odf0" / "content.xml", "salvage");
-        ::chmod(path.c_str(), 0700);
-    };
-    const fs::path leftover = dir / "VivUvud-a1B2c3";
-    privateFolder(leftover);
+    LiveProcess open;
+    LiveProcess ended;
+    const ProcessOwner openOwner = open.Owner();
+    const ProcessOwner endedOwner = ended.Owner();
+    ASSERT_NE(openOwner.start, 0u);
+    ended.End();
+    const ProcessOwner reused{openOwner.pid, openOwner.start + 1};
+
+    Salvage(designed / openOwner.FolderName());
+    Salvage(designed / endedOwner.FolderName());
+    Salvage(designed / reused.FolderName());
+    Salvage(OwnWorkspace(designed));
+    Salvage(designed);  // what the single workspace of earlier versions left
+    ::chmod(designed.c_str(), 0700);
+
+    // Fallbacks beside it: one of an ended window (removed), one an open window uses.
+    const fs::path endedFallback = dir / "VivUvud-a1B2c3";
+    Salvage(endedFallback / endedOwner.FolderName());
+    const fs::path openFallback = dir / "VivUvud-d4E5f6";
+    Salvage(openFallback / openOwner.FolderName());
+    ::chmod(endedFallback.c_str(), 0700);  // as mkdtemp makes them
+    ::chmod(openFallback.c_str(), 0700);
+    // And what only looks like one, which is never touched.
     const fs::path elsewhere = dir / "elsewhere";
     fs::create_directory(elsewhere);
     WriteFile(elsewhere / "precious.txt", "keep");
     fs::create_directory_symlink(elsewhere, dir / "VivUvud-link00");
-    const fs::path open = dir / "VivUvud-open00";  // not made by mkdtemp: others may enter
-    privateFolder(open);
-    ::chmod(open.c_str(), 0755);
+    const fs::path notPrivate = dir / "VivUvud-open00";  // not made by mkdtemp
+    Salvage(notPrivate / endedOwner.FolderName());
+    ::chmod(notPrivate.c_str(), 0755);
     const fs::path otherName = dir / "VivUvud-toolong";
-    privateFolder(otherName);
+    Salvage(otherName / endedOwner.FolderName());
     WriteFile(dir / "VivUvud-file00", "a file");
     const fs::path someoneElses = dir / "VivUvud-other0";
-    privateFolder(someoneElses);
+    Salvage(someoneElses / endedOwner.FolderName());
     const bool canGiveAway = ::chown(someoneElses.c_str(), 4242, 4242) == 0;
 
-    // This process' own fallback, in use now, stays.
-    WriteFile(designed, "the designed name is taken");
-    const fs::path current = CurrentWorkspaceRoot(designed);
-    ASSERT_NE(current, designed);
-    privateFolder(current);
-
-    WipeLeftoverFallbacks(designed);
-    EXPECT_FALSE(fs::exists(leftover));
+    WipeAbandonedWorkspaces(designed);
+    const auto salvaged = [](const fs::path& folder) {
+        return fs::exists(folder / "formula.odf0" / "content.xml");
+    };
+    EXPECT_TRUE(salvaged(designed / openOwner.FolderName())) << "an open window's repair";
+    EXPECT_TRUE(salvaged(OwnWorkspace(designed)));
+    EXPECT_FALSE(fs::exists(designed / endedOwner.FolderName()));
+    EXPECT_FALSE(fs::exists(designed / reused.FolderName()));
+    EXPECT_FALSE(fs::exists(designed / "formula.odf0"));
+    EXPECT_FALSE(fs::exists(endedFallback));
+    EXPECT_TRUE(salvaged(openFallback / openOwner.FolderName()));
     EXPECT_EQ(ReadFile(elsewhere / "precious.txt"), "keep");
     EXPECT_TRUE(fs::is_symlink(dir / "VivUvud-link00"));
-    EXPECT_TRUE(fs::exists(open / "formula.odf0" / "content.xml"));
-    EXPECT_TRUE(fs::exists(otherName / "formula.odf0" / "content.xml"));
+    EXPECT_TRUE(salvaged(notPrivate / endedOwner.FolderName()));
+    EXPECT_TRUE(salvaged(otherName / endedOwner.FolderName()));
     EXPECT_EQ(ReadFile(dir / "VivUvud-file00"), "a file");
-    EXPECT_TRUE(fs::exists(current / "formula.odf0" / "content.xml"));
     if (canGiveAway) {
-        EXPECT_TRUE(fs::exists(someoneElses / "formula.odf0" / "content.xml"));
+        EXPECT_TRUE(salvaged(someoneElses / endedOwner.FolderName()));
     }
-    EXPECT_EQ(ReadFile(designed), "the designed name is taken");
+}
+
+// The window's own folder is made inside the user's root, or inside its private
+// fallback when the root's name is taken; both private.
+TEST_F(WorkspaceTest, OwnWorkspaceIsMadeInsideTheUsersPrivateRoot) {
+    namespace fs = std::filesystem;
+    const fs::path designed = dir / "VivUvud";
+    const fs::path own = OwnWorkspace(designed);
+    EXPECT_EQ(own, designed / ProcessOwner::Self().FolderName());
+    EXPECT_EQ(CurrentWorkspaceRoot(own), own);
+    fs::path root;
+    int error = 0;
+    ASSERT_TRUE(PrepareWorkspaceRoot(own, root, error)) << error;
+    EXPECT_EQ(root, own);
+    EXPECT_TRUE(IsPrivateFolder(designed));
+    EXPECT_TRUE(IsPrivateFolder(own));
+    // Another window's start found the root empty and removed it meanwhile.
+    WipeFolder(designed);
+    ASSERT_TRUE(PrepareWorkspaceRoot(own, root, error)) << error;
+    EXPECT_TRUE(IsPrivateFolder(own));
+
+    const fs::path taken = dir / "taken" / "VivUvud";
+    fs::create_directories(taken.parent_path());
+    WriteFile(taken, "the designed name is taken");
+    ASSERT_TRUE(PrepareWorkspaceRoot(OwnWorkspace(taken), root, error)) << error;
+    EXPECT_EQ(root.filename(), own.filename());
+    EXPECT_NE(root.parent_path(), taken);
+    EXPECT_TRUE(IsPrivateFolder(root.parent_path()));
+    EXPECT_TRUE(IsPrivateFolder(root));
+    EXPECT_EQ(CurrentWorkspaceRoot(OwnWorkspace(taken)), root);
+    EXPECT_EQ(ReadFile(taken), "the designed name is taken");
 }
 
 TEST_F(WorkspaceTest, RootThatIsNotOursIsNeverUsed) {
