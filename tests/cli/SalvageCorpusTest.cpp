@@ -14,6 +14,7 @@
 
 #include "PackageFixture.h"
 #include "RunFix.h"
+#include "support/FormulaTokens.h"
 
 namespace qff::test {
 namespace {
@@ -361,7 +362,8 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             unchanged += back == want;
         } else if (info.cut) {
             // The tokens written into the rebuilt body: a leading part of the original's,
-            // in its order, every one whole, and no annotation unless it is the original's.
+            // in its order, every one whole (an opening fence the cut left without its
+            // partner is dropped), and no annotation unless it is the original's.
             ++cut;
             const auto rebuiltMembers = ReadPackage(dir.path() / "out" / (rebuilt + ".odf"));
             const auto originalMembers =
@@ -371,8 +373,7 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             const std::string source = originalMembers->at("content.xml");
             const std::vector<std::string> got = Tokens(body);
             const std::vector<std::string> all = Tokens(source);
-            const bool leading =
-                got.size() <= all.size() && std::equal(got.begin(), got.end(), all.begin());
+            const bool leading = TokensInOrder(got, all);
             EXPECT_TRUE(leading) << rebuilt << ": " << ::testing::PrintToString(got) << " of "
                                  << ::testing::PrintToString(all);
             if (body.find("<annotation") != std::string::npos ||

@@ -9,12 +9,12 @@
 #include <iostream>
 #include <map>
 #include <random>
-#include "engine/WorkBudget.h"
 
 #include "engine/ClosingRunFill.h"
 #include "engine/FormulaCheck.h"
 #include "engine/SalvageFormula.h"
 #include "engine/StoredFlips.h"
+#include "engine/WorkBudget.h"
 #include "support/FormulaTokens.h"
 #include "support/TestFiles.h"
 #include "support/Zip.h"
@@ -285,8 +285,9 @@ TEST(HonestPart, EveryDamagedBodyGivesTheOriginalAPartBeforeTheDamageOrNothing) 
                 const std::vector<std::string> kept = Tokens(got.document);
                 ASSERT_FALSE(kept.empty());
                 ASSERT_LE(kept.size(), original.tokens.size());
-                ASSERT_TRUE(std::equal(kept.begin(), kept.end(), original.tokens.begin()))
-                    << got.document;
+                // The original's tokens in order: a fence left without its partner by
+                // the cut is dropped, so a part need not be a plain prefix.
+                ASSERT_TRUE(TokensInOrder(kept, original.tokens)) << got.document;
                 if (damage != Damage::kCut) {
                     ASSERT_EQ(got.document.find("<annotation"), std::string::npos)
                         << "an annotation from a body that failed its check";

@@ -18,10 +18,10 @@
 #include <map>
 #include <random>
 #include <set>
-#include "engine/WorkBudget.h"
 
 #include "engine/EnsureContentXml.h"
 #include "engine/ExtractEntries.h"
+#include "engine/WorkBudget.h"
 #include "support/FormulaTokens.h"
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"

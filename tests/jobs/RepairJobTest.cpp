@@ -106,10 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepairCase{
             "MiddleOfThreeLocked", {G, FileKind::Locked, G}, -1, {R, F, R}, {0, 0, 1, 2, 3, 3}},
-        // The file in hand when Stop comes finishes its scan, but its formula is not
-        // searched for any more: it gets the built-in one, and the log says so.
-        RepairCase{"StopDuringFirstScan", {G, G, G}, 0, {E, S, S}, {0, 0, 1, 3}},
-        RepairCase{"StopDuringLastFileLeavesNoTrace", {G, G, G}, 2, {R, R, E}, {0, 0, 1, 2, 3, 3}},
+        // The file in hand when Stop comes finishes whole, its own formula included.
+        RepairCase{"StopDuringFirstScan", {G, G, G}, 0, {R, S, S}, {0, 0, 1, 3}},
+        RepairCase{"StopDuringLastFileLeavesNoTrace", {G, G, G}, 2, {R, R, R}, {0, 0, 1, 2, 3, 3}},
         RepairCase{"EmptyList", {}, -1, {}, {0, 0, 0}},
         RepairCase{"MissingEmptyJunkAndFolderAmongGood",
                    {FileKind::Missing, G, FileKind::Empty, FileKind::Junk, FileKind::Folder, G},
