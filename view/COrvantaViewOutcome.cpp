@@ -95,12 +95,10 @@ QString COrvantaView::PreviewCaption(int row) const {
         case FormulaSource::kOwn:
             break;
         case FormulaSource::kPartial:
-            return QStringLiteral(
-                "This picture shows the original formula; only part of it could be recovered.");
+            // Short: the preview is small at the window's own size.
+            return QStringLiteral("Picture of the original formula: only part of it came back.");
         case FormulaSource::kDefault:
-            return QStringLiteral(
-                "This picture shows the original formula, which could not be recovered: the "
-                "document gets an empty formula.");
+            return QStringLiteral("Picture of the original formula: it could not be recovered.");
     }
     return {};
 }

@@ -155,6 +155,8 @@ void CPictureBox::paintEvent(QPaintEvent* /*event*/) {
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption_);
     }
 
+    // The picture never covers its caption.
+    painter.setClipRect(area);
     const QSize own = picture_.deviceIndependentSize().toSize();
     switch (mode_) {
         case DrawMode::Natural:

@@ -75,9 +75,9 @@ TEST_F(Passes, RowsPreviewAndNoticeTellWhatCameBackOfEachFormula) {
     const Row rows[] = {
         {FormulaSource::kOwn, "", ""},
         {FormulaSource::kDefault, "its formula could not be recovered",
-         "This picture shows the original formula, which could not be recovered"},
+         "Picture of the original formula: it could not be recovered"},
         {FormulaSource::kPartial, "only part of its formula could be recovered",
-         "This picture shows the original formula; only part of it could be recovered"},
+         "Picture of the original formula: only part of it came back"},
     };
     const QImage tick = List().topLevelItem(0)->icon(0).pixmap(QSize(20, 20)).toImage();
     for (int row = 0; row < 3; ++row) {
