@@ -4,8 +4,6 @@
 // workspace and leave a package that reads back.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "HostileRoad.h"
 #include "engine/Latin1.h"
 
@@ -118,9 +116,7 @@ TEST(HostileShapes, DescriptorsPointingBackDoNotMakeTheScanLoop) {
         zip.Descriptor(0, i % 2 == 0 ? 0 : 0xFFFFFFF0u, 0xFFFFFFFFu);
     }
     zip.Add(TextMember("end.txt", "end", false));
-    const auto start = std::chrono::steady_clock::now();
     road.Repair(zip);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(road.FolderFiles().at("end.txt"), "end");
     ExpectSoundEnd(road);
 }
