@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/XmlText.h"
+#include "engine/TagCursor.h"
 
 namespace qff {
 
@@ -39,58 +39,43 @@ void WalkTagEnds(std::string_view decoded, const Seen& seen, const Text& text) {
     // Where the last markup read ends, and the CRC-32 of what lies before that.
     std::size_t lastEnd = 0;
     std::uint32_t crcAtLastEnd = crc;
-    std::size_t at = decoded.find('<');
-    while (at != std::string_view::npos) {
-        reach(at);
+    xml::TagCursor cursor(decoded);
+    while (cursor.Next()) {
+        const xml::Tag& tag = cursor.Current();
+        reach(tag.from);
         if (!open.empty()) {
-            seen(at, crc, open, closingLength);
+            seen(tag.from, crc, open, closingLength);
         }
-        const auto stopHere = [&] {
-            if (!open.empty()) {
-                text(lastEnd, at, crcAtLastEnd, open, closingLength);
-            }
-        };
-        const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(decoded, at);
-        std::size_t end = std::string_view::npos;
-        if (!skipped.open.empty()) {
-            end = decoded.find(skipped.close, at + skipped.open.size());
-            end = end == std::string_view::npos ? end : end + skipped.close.size();
-        } else {
-            const bool closing = at + 1 < decoded.size() && decoded[at + 1] == '/';
-            std::size_t nameAt = at + (closing ? 2 : 1);
-            const std::string_view name = xml::NameAt(decoded, nameAt);
-            const std::size_t gt = decoded.find('>', nameAt);
-            if (name.empty() || gt == std::string_view::npos) {
-                return stopHere();
-            }
-            if (closing) {
-                if (open.empty() || open.back() != name) {
-                    return stopHere();
+        if (tag.kind == xml::Tag::Kind::kEnd) {
+            if (open.empty() || open.back() != tag.name) {
+                if (!open.empty()) {
+                    text(lastEnd, tag.from, crcAtLastEnd, open, closingLength);
                 }
-                open.pop_back();
-                closingLength -= name.size() + 3;
-            } else if (decoded[gt - 1] != '/') {
-                open.push_back(name);
-                closingLength += name.size() + 3;
-            }
-            end = gt + 1;
-            if (open.empty()) {
-                // The root closed: nothing more belongs to the document.
-                reach(end);
-                seen(end, crc, open, closingLength);
                 return;
             }
+            open.pop_back();
+            closingLength -= tag.name.size() + 3;
+        } else if (tag.kind == xml::Tag::Kind::kStart) {
+            open.push_back(tag.name);
+            closingLength += tag.name.size() + 3;
         }
-        if (end == std::string_view::npos) {
-            return stopHere();
+        reach(tag.to);
+        if (tag.kind != xml::Tag::Kind::kSkipped && open.empty()) {
+            // The root closed: nothing more belongs to the document.
+            seen(tag.to, crc, open, closingLength);
+            return;
         }
-        reach(end);
-        lastEnd = end;
+        lastEnd = tag.to;
         crcAtLastEnd = crc;
-        at = decoded.find('<', end);
-        if (at == std::string_view::npos && !open.empty()) {
-            text(lastEnd, decoded.size(), crcAtLastEnd, open, closingLength);
+    }
+    if (!cursor.Ended()) {
+        reach(cursor.Stop());
+        if (!open.empty()) {
+            seen(cursor.Stop(), crc, open, closingLength);
         }
+    }
+    if (!open.empty()) {
+        text(lastEnd, cursor.Stop(), crcAtLastEnd, open, closingLength);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/FormulaPrefix.h"
+#include "engine/TagCursor.h"
 #include "engine/XmlText.h"
 
 namespace qff {
@@ -33,8 +34,8 @@ bool IsMathMlElement(std::string_view local) {
 }
 
 // The value of the namespace declaration for prefix (the default one when prefix is
-// empty) among the attributes of the start tag text[at, end); nothing when the tag
-// declares none.
+// empty) among the attributes of a start tag (what follows its name); nothing when the
+// tag declares none.
 std::optional<std::string_view> DeclaredNamespace(std::string_view tag, std::string_view prefix) {
     const std::string wanted =
         prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
@@ -44,26 +45,13 @@ std::optional<std::string_view> DeclaredNamespace(std::string_view tag, std::str
         if (at >= tag.size() || tag[at] == '/' || tag[at] == '>') {
             return std::nullopt;
         }
-        const std::string_view name = xml::NameAt(tag, at);
-        if (name.empty()) {
+        const std::optional<xml::Attribute> attribute = xml::AttributeAt(tag, at);
+        if (!attribute) {
             return std::nullopt;
         }
-        at = xml::SkipSpace(tag, at);
-        if (at >= tag.size() || tag[at] != '=') {
-            return std::nullopt;
+        if (attribute->name == wanted) {
+            return attribute->value;
         }
-        at = xml::SkipSpace(tag, at + 1);
-        if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) {
-            return std::nullopt;
-        }
-        const std::size_t close = tag.find(tag[at], at + 1);
-        if (close == std::string_view::npos) {
-            return std::nullopt;
-        }
-        if (name == wanted) {
-            return tag.substr(at + 1, close - at - 1);
-        }
-        at = close + 1;
     }
 }
 
@@ -118,62 +106,45 @@ bool AllMathMl(std::string_view text) {
     std::string_view prefix;
     std::vector<std::string_view> shown;
     std::optional<std::string_view> source;
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
-        const xml::SkippedMarkup skipped = xml::SkippedMarkupAt(text, at);
-        std::string_view close;
-        if (!skipped.open.empty()) {
-            close = skipped.close;
-        } else if (text.compare(at, 9, "<![CDATA[") == 0) {
-            close = "]]>";
-        } else if (text.compare(at, 2, "<!") == 0) {
-            close = ">";
-        }
-        if (!close.empty()) {
-            const std::size_t end = text.find(close, at + 1);
-            if (end == std::string_view::npos) {
-                return false;
-            }
-            at = end + close.size();
+    // The document was read strictly before: only its elements are looked at here.
+    xml::TagRules rules;
+    rules.closeFromStart = true;
+    rules.declarations = xml::TagRules::Declarations::kUpToClose;
+    xml::TagCursor cursor(text, rules);
+    while (cursor.Next()) {
+        const xml::Tag& element = cursor.Current();
+        if (element.kind != xml::Tag::Kind::kStart && element.kind != xml::Tag::Kind::kEmpty) {
             continue;
         }
-        const bool closing = at + 1 < text.size() && text[at + 1] == '/';
-        std::size_t nameAt = at + (closing ? 2 : 1);
-        const std::string_view name = xml::NameAt(text, nameAt);
-        const std::size_t end = text.find('>', nameAt);
-        if (name.empty() || end == std::string_view::npos) {
-            return false;
-        }
-        if (!closing) {
-            const std::string_view tag = text.substr(nameAt, end + 1 - nameAt);
-            if (!rooted) {
-                prefix = xml::PrefixOf(name);
-                if (xml::LocalOf(name) != "math" ||
-                    DeclaredNamespace(tag, prefix) != kMathMlNamespace) {
-                    return false;
-                }
-                rooted = true;
-            } else {
-                const std::optional<std::string_view> redeclared =
-                    DeclaredNamespace(tag, xml::PrefixOf(name));
-                if (redeclared && *redeclared != kMathMlNamespace) {
-                    return false;
-                }
-            }
-            if (xml::PrefixOf(name) != prefix || !IsMathMlElement(xml::LocalOf(name)) ||
-                !KnownValues(tag)) {
+        // What follows the name, up to and with the tag's '>'.
+        const std::string_view tag = text.substr(element.nameEnd, element.to - element.nameEnd);
+        if (!rooted) {
+            prefix = element.Prefix();
+            if (element.Local() != "math" || DeclaredNamespace(tag, prefix) != kMathMlNamespace) {
                 return false;
             }
-            const std::size_t textEnd = text.find('<', end + 1);
-            const std::string_view inside = text.substr(end + 1, textEnd - end - 1);
-            const std::string_view local = xml::LocalOf(name);
-            if (local == "mn" || local == "mtext" || (local == "mi" && IsPlainName(inside))) {
-                shown.push_back(inside);
-            } else if (xml::LocalOf(name) == "annotation" && !source &&
-                       tag.find("StarMath") != std::string_view::npos) {
-                source = inside;
+            rooted = true;
+        } else {
+            const std::optional<std::string_view> redeclared =
+                DeclaredNamespace(tag, element.Prefix());
+            if (redeclared && *redeclared != kMathMlNamespace) {
+                return false;
             }
         }
-        at = end + 1;
+        const std::string_view local = element.Local();
+        if (element.Prefix() != prefix || !IsMathMlElement(local) || !KnownValues(tag)) {
+            return false;
+        }
+        const std::string_view inside = cursor.TextAfter();
+        if (local == "mn" || local == "mtext" || (local == "mi" && IsPlainName(inside))) {
+            shown.push_back(inside);
+        } else if (local == "annotation" && !source &&
+                   tag.find("StarMath") != std::string_view::npos) {
+            source = inside;
+        }
+    }
+    if (!cursor.Ended()) {
+        return false;
     }
     if (!rooted) {
         return false;

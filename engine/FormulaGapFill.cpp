@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/TagCursor.h"
+
 namespace qff {
 
 namespace {
@@ -61,28 +63,6 @@ std::vector<std::string> FixedOpenings() {
         }
     }
     return openings;
-}
-
-// The length of the document type declaration at text[at] ("<!DOCTYPE", without an
-// internal subset, its literals quoted); 0 when there is none.
-std::size_t DocTypeLength(std::string_view text, std::size_t at) {
-    if (text.substr(at, 9) != "<!DOCTYPE") {
-        return 0;
-    }
-    char quote = 0;
-    for (std::size_t i = at + 9; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            quote = c == quote ? 0 : quote;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1 - at;
-        } else if (c == '[' || c == '<') {
-            return 0;
-        }
-    }
-    return 0;
 }
 
 bool IsSpace(char c) {
@@ -166,69 +146,34 @@ std::optional<std::string> FormulaGapFill::EndTag(std::uint64_t keep, std::int32
 
 void FormulaGapFill::ReadStructure() {
     std::int32_t open = kNoElement;
-    std::size_t at = 0;
     openAt_[0] = open;
-    const auto skipTo = [&](std::string_view end) {
-        const std::size_t found = prefix_.find(end, at);
-        if (found == std::string_view::npos) {
-            return false;
-        }
-        at = found + end.size();
-        openAt_[at] = open;
-        return true;
-    };
-    while (at < prefix_.size()) {
-        if (prefix_[at] != '<') {
-            openAt_[++at] = open;
-            continue;
-        }
-        const std::string_view rest = prefix_.substr(at);
-        if (rest.starts_with("<?")) {
-            if (!skipTo("?>")) {
-                return;
-            }
-            continue;
-        }
-        if (rest.starts_with("<!--")) {
-            if (!skipTo("-->")) {
-                return;
-            }
-            continue;
-        }
-        if (const std::size_t docType = DocTypeLength(prefix_, at); docType != 0) {
-            at += docType;
+    // Damaged bytes: a quoted '>' does not end a tag, and names are taken as they stand.
+    xml::TagRules rules;
+    rules.quotedValues = true;
+    rules.xmlNames = false;
+    rules.closeFromStart = true;
+    rules.declarations = xml::TagRules::Declarations::kDocType;
+    xml::TagCursor cursor(prefix_, rules);
+    std::size_t after = 0;  // where the text before the next markup starts
+    const auto textUpTo = [&](std::size_t to) {
+        for (std::size_t at = after + 1; at <= to; ++at) {
             openAt_[at] = open;
-            continue;
         }
-        if (rest.starts_with("<!")) {
-            return;
-        }
-        // A tag: its end is the first '>' outside a quoted value.
-        char quote = 0;
-        std::size_t end = at + 1;
-        while (end < prefix_.size() && (quote != 0 || prefix_[end] != '>')) {
-            if (quote != 0 && prefix_[end] == quote) {
-                quote = 0;
-            } else if (quote == 0 && (prefix_[end] == '"' || prefix_[end] == '\'')) {
-                quote = prefix_[end];
-            }
-            ++end;
-        }
-        if (end == prefix_.size()) {
-            return;
-        }
-        if (rest.starts_with("</")) {
-            const std::string_view name = prefix_.substr(at + 2, end - at - 2);
+    };
+    while (cursor.Next()) {
+        const xml::Tag& tag = cursor.Current();
+        textUpTo(tag.from);
+        if (tag.kind == xml::Tag::Kind::kEnd) {
             if (open == kNoElement ||
-                name != prefix_.substr(elements_[static_cast<std::size_t>(open)].nameAt,
-                                       elements_[static_cast<std::size_t>(open)].nameLength)) {
+                tag.name != prefix_.substr(elements_[static_cast<std::size_t>(open)].nameAt,
+                                           elements_[static_cast<std::size_t>(open)].nameLength)) {
                 return;
             }
             open = elements_[static_cast<std::size_t>(open)].parent;
-        } else if (prefix_[end - 1] != '/') {
-            const std::size_t nameEnd = prefix_.find_first_of(" \t\r\n/>", at + 1);
+        } else if (tag.kind == xml::Tag::Kind::kStart) {
             // The white space before the start tag, when it starts a line: an indented
             // layout puts the same before the end tag of an element with children.
+            const std::size_t at = tag.from;
             std::size_t lead = at;
             while (lead > 0 && IsSpace(prefix_[lead - 1])) {
                 --lead;
@@ -236,13 +181,14 @@ void FormulaGapFill::ReadStructure() {
             if (prefix_.substr(lead, at - lead).find('\n') == std::string_view::npos) {
                 lead = at;
             }
-            elements_.push_back(OpenElement{at + 1, nameEnd - at - 1, open, lead, at - lead});
+            elements_.push_back(OpenElement{at + 1, tag.name.size(), open, lead, at - lead});
             indented_ = indented_ || at > lead;
             open = static_cast<std::int32_t>(elements_.size() - 1);
         }
-        at = end + 1;
-        openAt_[at] = open;
+        after = tag.to;
+        openAt_[after] = open;
     }
+    textUpTo(cursor.Stop());
 }
 
 bool FormulaGapFill::Check(const ResumedTail& tail, std::uint64_t keep, std::string_view fill) {
