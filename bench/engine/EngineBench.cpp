@@ -20,6 +20,7 @@
 #include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
+#include "support/LongFormula.h"
 #include "support/TestFiles.h"
 #include "support/Zip.h"
 
@@ -278,31 +279,13 @@ void BM_SalvageMillionLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_SalvageMillionLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A formula body of `terms` terms with its StarMath source, as the office suite
-// writes it.
-std::string FormulaOfTerms(int terms) {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>";
-    std::string source;
-    std::uint32_t seed = 4242;
-    for (int i = 0; i < terms; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const std::string number = std::to_string((seed >> 9) % 1000);
-        text += "<msup><mi>x</mi><mn>" + number + "</mn></msup><mo stretchy=\"false\">+</mo>";
-        source += "x^" + number + " + ";
-    }
-    return text + "<mn>1</mn></mrow><annotation encoding=\"StarMath 5.0\">" + source +
-           "1</annotation></semantics></math>";
-}
-
 // Decoding a damaged formula stream past its damage, per KiB of the stream, against
 // zlib inflating the intact stream, best against best within one run. Arguments: the
 // formula's terms, and whether the search runs to the end without taking anything
 // (the most it can cost: every bit a resume point) or as a repair runs it, up to the
 // tail whose gap filling passes the CRC (16 bytes garbled just past the code tables).
 void BM_ResumePastDamage(benchmark::State& state) {
-    const std::string body = FormulaOfTerms(static_cast<int>(state.range(0)));
+    const std::string body = test::PowerSumFormula(static_cast<int>(state.range(0)));
     const bool sweep = state.range(1) == 1;
     const std::string stream = test::RawDeflate(body, 6);
     std::string damaged = stream;

@@ -230,34 +230,6 @@ const char* const kWriterDamages[] = {
     "content-cut-inside",
 };
 
-// The texts of the token elements (mi, mn, mo, mtext, with or without a namespace
-// prefix) of an exported formula, in order. Read by hand: std::regex draws a false
-// "may be used uninitialized" from the compiler in sanitizer builds.
-std::vector<std::string> Tokens(const std::string& mathml) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = mathml.find('<'); at != std::string::npos;
-         at = mathml.find('<', at + 1)) {
-        const std::size_t close = mathml.find('>', at);
-        if (close == std::string::npos) {
-            break;
-        }
-        std::string name = mathml.substr(at + 1, close - at - 1);
-        name = name.substr(0, name.find_first_of(" \t\r\n"));
-        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
-            name = name.substr(colon + 1);
-        }
-        if (name != "mi" && name != "mn" && name != "mo" && name != "mtext") {
-            continue;
-        }
-        const std::size_t end = mathml.find('<', close);
-        if (end == std::string::npos) {
-            break;
-        }
-        tokens.push_back(mathml.substr(close + 1, end - close - 1));
-    }
-    return tokens;
-}
-
 // Converts files with LibreOffice in a private profile, giving up after a while.
 void Convert(const TempDir& dir, const std::string& format, const fs::path& outDir,
              const std::vector<fs::path>& files) {
@@ -371,8 +343,8 @@ TEST(SalvageCorpus, EveryRebuiltPackageOpensAndSurvivingFormulasComeBackUnchange
             ASSERT_TRUE(rebuiltMembers && originalMembers) << rebuilt;
             const std::string body = rebuiltMembers->at("content.xml");
             const std::string source = originalMembers->at("content.xml");
-            const std::vector<std::string> got = Tokens(body);
-            const std::vector<std::string> all = Tokens(source);
+            const std::vector<std::string> got = TokenTexts(body);
+            const std::vector<std::string> all = TokenTexts(source);
             const bool leading = TokensInOrder(got, all);
             EXPECT_TRUE(leading) << rebuilt << ": " << ::testing::PrintToString(got) << " of "
                                  << ::testing::PrintToString(all);

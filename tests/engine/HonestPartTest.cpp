@@ -8,6 +8,7 @@
 #include <array>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "engine/ClosingRunFill.h"
@@ -16,6 +17,7 @@
 #include "engine/StoredFlips.h"
 #include "engine/WorkBudget.h"
 #include "support/FormulaTokens.h"
+#include "support/LongFormula.h"
 #include "support/TestFiles.h"
 #include "support/Zip.h"
 
@@ -33,20 +35,6 @@ constexpr std::string_view kOpening =
 std::string Closing(const std::string& source) {
     return "</mrow><annotation encoding=\"StarMath 5.0\">" + source +
            "</annotation></semantics></math>";
-}
-
-std::string Polynomial() {
-    std::string text(kOpening);
-    std::string source;
-    std::uint32_t seed = 7;
-    for (int k = 120; k > 0; --k) {
-        seed = seed * 1103515245u + 12345u;
-        const std::string c = std::to_string((seed >> 8) % 1000);
-        text += "<mn>" + c + "</mn><mo stretchy=\"false\">\xE2\x81\xA2</mo><msup><mi>x</mi><mn>" +
-                std::to_string(k) + "</mn></msup><mo stretchy=\"false\">+</mo>";
-        source += c + "x^" + std::to_string(k) + " + ";
-    }
-    return text + "<mn>1</mn>" + Closing(source + "1");
 }
 
 std::string MatrixOfFractions() {
@@ -101,47 +89,26 @@ std::string ScriptsText() {
     return text + Closing(source);
 }
 
-std::string LongSum() {
-    std::string text(kOpening);
-    std::string source;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 600; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const std::string number = std::to_string((seed >> 8) % 100000);
-        text += "<mn>" + number + "</mn><mo stretchy=\"false\">+</mo>";
-        source += number + " + ";
+// The token elements of a body (mi, mn, mo, mtext, ms), each with its attributes and
+// its text, as MarkupTokens has them: what a reader shows of the formula.
+std::vector<std::string> ShownTokens(const std::string& body) {
+    std::vector<std::string> shown;
+    const std::optional<std::vector<std::string>> markup = MarkupTokens(body);
+    if (!markup) {
+        return shown;
     }
-    return text + "<mn>1</mn>" + Closing(source + "1");
+    for (const std::string& token : *markup) {
+        const std::string name = token.substr(0, token.find_first_of(" >"));
+        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms") {
+            shown.push_back(token);
+        }
+    }
+    return shown;
 }
 
 std::string RealBody(const char* name) {
     const auto members = ReadPackage(std::filesystem::path(QFF_TEST_DATA_DIR) / name);
     return members ? members->at("content.xml") : std::string();
-}
-
-// The token elements of a body, each as its start tag (its element name without a
-// namespace prefix) and its text: what a reader shows of the formula.
-std::vector<std::string> Tokens(std::string_view body) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = body.find('<'); at != std::string_view::npos;
-         at = body.find('<', at + 1)) {
-        const std::size_t end = body.find('>', at);
-        if (end == std::string_view::npos) {
-            break;
-        }
-        std::string tag(body.substr(at + 1, end - at - 1));
-        const std::size_t nameEnd = std::min(tag.find(' '), tag.size());
-        const std::size_t colon = tag.find(':');
-        if (colon < nameEnd) {
-            tag.erase(0, colon + 1);
-        }
-        const std::string name = tag.substr(0, std::min(tag.find(' '), tag.size()));
-        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms") {
-            const std::size_t textEnd = body.find('<', end);
-            tokens.push_back(tag + "|" + std::string(body.substr(end + 1, textEnd - end - 1)));
-        }
-    }
-    return tokens;
 }
 
 enum class Damage { kFlip, kBurst, kWipe, kCut, kBurstOverEnd };
@@ -182,15 +149,15 @@ TEST(HonestPart, EveryDamagedBodyGivesTheOriginalAPartBeforeTheDamageOrNothing) 
     const std::pair<const char*, std::string> sources[] = {
         {"sum.odf", RealBody("sum.odf")},
         {"quadratic.odf", RealBody("quadratic.odf")},
-        {"120-term polynomial", Polynomial()},
+        {"120-term polynomial", PolynomialFormula()},
         {"12x12 matrix of fractions", MatrixOfFractions()},
         {"40-deep nested fraction", NestedFraction()},
         {"text in five scripts", ScriptsText()},
-        {"600-term sum", LongSum()},
+        {"600-term sum", LongSumFormula(600)},
     };
     for (const auto& [name, text] : sources) {
         ASSERT_TRUE(IsWholeMathDocument(text)) << name;
-        originals.push_back({name, text, Tokens(text)});
+        originals.push_back({name, text, ShownTokens(text)});
     }
     // What follows content.xml's stream in a package that writes descriptors: the
     // descriptor, then the next member's header and stream.
@@ -282,7 +249,7 @@ TEST(HonestPart, EveryDamagedBodyGivesTheOriginalAPartBeforeTheDamageOrNothing) 
                 c.streamNotOriginal += got.document != original.text ? 1 : 0;
                 break;
             case SalvagedFormula::kPartial: {
-                const std::vector<std::string> kept = Tokens(got.document);
+                const std::vector<std::string> kept = ShownTokens(got.document);
                 ASSERT_FALSE(kept.empty());
                 ASSERT_LE(kept.size(), original.tokens.size());
                 // The original's tokens in order: a fence left without its partner by

@@ -17,6 +17,7 @@
 #include "engine/ScanPackage.h"
 #include "engine/StreamEnd.h"
 #include "support/FormulaTokens.h"
+#include "support/LongFormula.h"
 #include "support/RecordingHost.h"
 #include "support/RepairRoad.h"
 #include "support/TestFiles.h"
@@ -246,25 +247,6 @@ TEST_F(RepairRoad, MimetypeIsWrittenOnlyWhenNoneWasSalvaged) {
 
 // ---- Formulas cut off or broken mid-way.
 
-// A long formula: numbers that deflate poorly, so that its stream is several
-// kilobytes and damage in its last part leaves a good start well before it.
-std::string LongFormula() {
-    std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow>";
-    std::uint32_t seed = 12345;
-    std::string source;
-    for (int i = 0; i < 900; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const std::string number = std::to_string((seed >> 8) % 100000);
-        text += "<mn>" + number + "</mn><mo stretchy=\"false\">+</mo>";
-        source += number + " + ";
-    }
-    text += "<mn>1</mn></mrow><annotation encoding=\"StarMath 5.0\">" + source +
-            "1</annotation></semantics></math>";
-    return text;
-}
-
 // The package with content.xml (text) damaged by `damage`, which gets the bytes and
 // the offset and length of content.xml's stream.
 Bytes DamagedFormula(const std::function<void(Bytes&, std::size_t, std::size_t)>& damage,
@@ -305,7 +287,7 @@ TEST_F(RepairRoad, BrokenFormulaIsRebuiltFromItsSurvivingStart) {
             }
         };
     };
-    const std::string longFormula = LongFormula();
+    const std::string longFormula = LongSumFormula(900);
     const Case cases[] = {
         {"cut at 85%, sizes in the header", cutAt(0.85), false, kFormula, Case::kMust},
         {"cut at 70%, sizes in a lost descriptor", cutAt(0.70), true, kFormula, Case::kMust},
@@ -422,7 +404,7 @@ TEST_F(RepairRoad, WholeFormulaBodyWinsOverABrokenLaterOne) {
     // descriptor) does not replace the proven one.
     ZipBuilder two;
     two.Add(TextMember("content.xml", kFormula));
-    Member other = TextMember("content.xml", LongFormula());
+    Member other = TextMember("content.xml", LongSumFormula(900));
     other.flags = 0x0008;
     other.crc = 0;
     other.compressedSize = 0;
@@ -517,7 +499,7 @@ TEST_F(RepairRoad, BurstOverTheStreamEndAndItsDescriptorNeverGivesAnUnprovenOwnF
                          " before the end");
             ZipBuilder zip;
             zip.Add(TextMember("mimetype", std::string(kFormulaMimetype), false));
-            Member content = TextMember("content.xml", LongFormula());
+            Member content = TextMember("content.xml", LongSumFormula(900));
             content.descriptor = true;
             zip.Add(content);
             zip.Add(
@@ -529,7 +511,7 @@ TEST_F(RepairRoad, BurstOverTheStreamEndAndItsDescriptorNeverGivesAnUnprovenOwnF
             }
             const ExtractSummary summary = Repair(zip.Data());
             if (summary.formula == FormulaSource::kOwn) {
-                EXPECT_EQ(Body(), LongFormula()) << "own means the original";
+                EXPECT_EQ(Body(), LongSumFormula(900)) << "own means the original";
             } else {
                 EXPECT_EQ(summary.proof, FormulaProof::kNone);
             }
@@ -811,7 +793,7 @@ TEST(FormulaSalvage, EveryFlippedBitGivesTheOriginalAnHonestPartOrNothing) {
     for (const char* name : {"sum.odf", "quadratic.odf", "long"}) {
         SCOPED_TRACE(name);
         const bool real = std::string_view(name) != "long";
-        const std::string original = real ? RealBody(name) : LongFormula();
+        const std::string original = real ? RealBody(name) : LongSumFormula(900);
         ASSERT_FALSE(original.empty());
         const std::string stream = RawDeflate(original);
         const std::vector<std::string> tokens = TokenTexts(original);

@@ -6,18 +6,6 @@
 
 namespace qff::test {
 
-std::vector<std::string> TokenTexts(const std::string& body) {
-    std::vector<std::string> tokens;
-    for (std::size_t at = body.find("<m"); at != std::string::npos; at = body.find("<m", at + 1)) {
-        const std::size_t close = body.find('>', at);
-        const std::string name = body.substr(at + 1, body.find_first_of(" >", at) - at - 1);
-        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
-            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
-        }
-    }
-    return tokens;
-}
-
 namespace {
 
 std::string LocalName(const std::string& qname) {
@@ -30,6 +18,22 @@ bool IsSpace(char c) {
 }
 
 }  // namespace
+
+std::vector<std::string> TokenTexts(const std::string& body) {
+    std::vector<std::string> tokens;
+    for (std::size_t at = body.find('<'); at != std::string::npos; at = body.find('<', at + 1)) {
+        const std::size_t close = body.find('>', at);
+        if (close == std::string::npos) {
+            break;
+        }
+        const std::string name =
+            LocalName(body.substr(at + 1, body.find_first_of(" \t\r\n>", at + 1) - at - 1));
+        if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") {
+            tokens.push_back(body.substr(close + 1, body.find('<', close) - close - 1));
+        }
+    }
+    return tokens;
+}
 
 std::optional<std::vector<std::string>> MarkupTokens(const std::string& body) {
     static const std::vector<std::string> kTextual = {"mi", "mn",     "mo",     "mtext",

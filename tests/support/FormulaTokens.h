@@ -7,7 +7,8 @@
 
 namespace qff::test {
 
-// The texts of the token elements (mi, mn, mo, mtext) of a formula body, in order.
+// The texts of the token elements (mi, mn, mo, mtext, with or without a namespace
+// prefix) of a formula body, in order.
 std::vector<std::string> TokenTexts(const std::string& body);
 
 // The markup of a formula body as a row of tokens for comparing two bodies whatever
