@@ -1,11 +1,11 @@
 // Tables of CPPHtmlDrawer: structure, measured geometry and drawing.
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
 #include "htmlbox/CPPHtmlDrawer.h"
 #include "htmlbox/HtmlTableScanner.h"
 #include "htmlbox/HtmlTokenizer.h"
+#include "htmlbox/ResolvedPicture.h"
 #include "htmlbox/TableGeometry.h"
 #include "htmlbox/VerticalOffset.h"
 
@@ -50,18 +50,12 @@ FillEffect EffectNumber(const QString& value, FillEffect current) {
     return current;
 }
 
-QImage LoadBackground(const QString& reference) {
-    QString path = reference;
+// A table's background picture: a resource id when it starts with a digit, else a file.
+QString BackgroundPath(const QString& reference) {
     if (!reference.isEmpty() && reference.at(0).isDigit()) {
-        path = QStringLiteral(":/res/") + QString::number(ParseInteger(reference));
+        return ResourcePath(ParseInteger(reference));
     }
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CPPDrawManager::kMaxPictureSide ||
-                           size.height() > CPPDrawManager::kMaxPictureSide)) {
-        return QImage();
-    }
-    return reader.read();
+    return reference;
 }
 
 // True for a fill FillArea draws; negative numbers (transparent among them) draw none.
@@ -352,7 +346,7 @@ QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, in
 void CPPHtmlDrawer::PaintBox(const QRect& box, const TextStyle& style, bool isCell) {
     // A table shows its background picture when it has no fill; cells have no picture.
     if (!isCell && style.backEffect == FillEffect::None && !style.backImage.isEmpty()) {
-        const QImage tile = LoadBackground(style.backImage);
+        const QImage tile = ReadPicture(BackgroundPath(style.backImage));
         drawManager_.TileBitmap(run_->dc, box, tile, tile.width(), tile.height());
     } else if (HasFill(style.backEffect)) {
         drawManager_.FillArea(run_->dc, box, style.backEffect, style.backColour,
