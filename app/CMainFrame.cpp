@@ -128,12 +128,13 @@ void CMainFrame::CreateActions() {
                              QStringLiteral("save"));
     exitAction_ = MakeAction(QStringLiteral("E&xit"), QStringLiteral("Quit the application\nExit"),
                              QString());
-    aboutAction_ = MakeAction(QStringLiteral("&About Quillmark Formula Fixer"),
-                              QStringLiteral("About  Quillmark Formula Fixer\nAbout"),
-                              QStringLiteral("about"));
-    helpAction_ = MakeAction(QStringLiteral("Software Help"),
-                             QStringLiteral("Help for  Quillmark Formula Fixer\nHelp"),
-                             QStringLiteral("help"));
+    const QString product = QString::fromUtf8(version::kProduct);
+    aboutAction_ =
+        MakeAction(QStringLiteral("&About ") + product,
+                   QStringLiteral("About  %1\nAbout").arg(product), QStringLiteral("about"));
+    helpAction_ =
+        MakeAction(QStringLiteral("Software Help"),
+                   QStringLiteral("Help for  %1\nHelp").arg(product), QStringLiteral("help"));
     webAction_ = MakeAction(QStringLiteral("Visit Software WebPage"),
                             QStringLiteral("Visit Software WebPage"), QString());
     for (auto [action, name] : {std::pair{selectAction_, "SelectFilesCommand"},
@@ -345,8 +346,9 @@ void CMainFrame::OnHelpContents() {
     const QString path = HelpFilePath();
     if (!QFileInfo::exists(path)) {
         ShowAppMessage(nullptr,
-                       QStringLiteral("Quillmark Formula Fixer help file not found, please "
-                                      "re-install the software. "),
+                       QString::fromUtf8(version::kProduct) +
+                           QStringLiteral(" help file not found, please re-install the "
+                                          "software. "),
                        kMbIconInformation);
         return;
     }

@@ -11,6 +11,7 @@
 
 #include "app/OpenWithChannel.h"
 #include "app/OpenedFiles.h"
+#include "app/ProgramName.h"
 #include "feedback/ShowAppMessage.h"
 #include "res/Version.h"
 #include "view/COrvantaView.h"
@@ -34,7 +35,7 @@ COrvantaApp::COrvantaApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromUtf8(version::kProduct));
     // No display name: the platform would append it to every window title that does
     // not already end with it ("About ... v1.0 — Quillmark Formula Fixer").
-    setDesktopFileName(QStringLiteral("quillmark-formula-fixer"));
+    setDesktopFileName(QString::fromUtf8(kProgramName));
 }
 
 COrvantaApp::~COrvantaApp() {
@@ -75,10 +76,8 @@ bool COrvantaApp::InitInstance(const CMainFrame::Options& options) {
         openWith_ = new OpenWithServer(this);
         QString error;
         if (!openWith_->Listen(OpenWithSocketPath(lockPath_), &error)) {
-            std::fprintf(stderr,
-                         "quillmark-formula-fixer: files opened while the window is open cannot "
-                         "reach it: %s\n",
-                         error.toLocal8Bit().constData());
+            std::fprintf(stderr, "%s: files opened while the window is open cannot reach it: %s\n",
+                         kProgramName, error.toLocal8Bit().constData());
         }
     }
     setQuitOnLastWindowClosed(true);
@@ -113,25 +112,24 @@ bool COrvantaApp::ReportHandOver(const OpenWithResult& result) {
             // The names left out here have their lines above; those the window finds
             // it cannot list (a file gone meanwhile) it names itself.
             if (result.leftOut > 0 || !start_.LeftOutLines().isEmpty()) {
-                std::fputs(
-                    "quillmark-formula-fixer: the open window names the files it did not "
-                    "list, and why\n",
-                    stderr);
+                std::fprintf(stderr,
+                             "%s: the open window names the files it did not list, and why\n",
+                             kProgramName);
             }
             exitCode_ = 0;
             return false;
         case OpenWithResult::Outcome::NotListening:
         case OpenWithResult::Outcome::NoAnswer:
             std::fprintf(stderr,
-                         "quillmark-formula-fixer: another instance holds the lock, but %s; these "
-                         "files were not listed:\n",
-                         result.text.toLocal8Bit().constData());
+                         "%s: another instance holds the lock, but %s; these files were not "
+                         "listed:\n",
+                         kProgramName, result.text.toLocal8Bit().constData());
             break;
         case OpenWithResult::Outcome::Refused:
             std::fprintf(stderr,
-                         "quillmark-formula-fixer: the open window refused the files: %s; these "
-                         "files were not listed:\n",
-                         result.text.toLocal8Bit().constData());
+                         "%s: the open window refused the files: %s; these files were not "
+                         "listed:\n",
+                         kProgramName, result.text.toLocal8Bit().constData());
             break;
     }
     // Nothing is lost: the names go to the terminal, one a line, as they were given.

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,18 +12,17 @@
 #include <filesystem>
 
 #include "app/OpenWithMessage.h"
+#include "app/ProgramName.h"
 #include "app/StartArguments.h"
+#include "view/EngineQtSeam.h"
 
 namespace qff {
 
 namespace {
 
 // Short, so that even a long runtime folder stays within a socket name's 107 bytes.
-constexpr char kSocketName[] = "quillmark-formula-fixer.socket";
-
-// The Select files dialog's filter: Math Files (*.odf).
-bool IsMathFile(const QString& path) {
-    return QDir(path).dirName().endsWith(QLatin1String(".odf"), Qt::CaseInsensitive);
+std::string SocketName() {
+    return std::string(kProgramName) + ".socket";
 }
 
 bool PeerIsThisUser(qintptr descriptor) {
@@ -44,7 +42,7 @@ QByteArray Refusal(const std::string& why) {
 
 QString OpenWithSocketPath(const std::string& lockPath) {
     const std::filesystem::path folder = std::filesystem::path(lockPath).parent_path();
-    return QFile::decodeName(QByteArray::fromStdString((folder / kSocketName).native()));
+    return FromEnginePath(folder / SocketName());
 }
 
 struct OpenWithServer::Connection {
@@ -156,13 +154,12 @@ void OpenWithServer::Read(Connection* connection) {
                     leftOut << name + QStringLiteral(": ") + StartArguments::LeftOutText(why);
                 };
                 for (const std::string& name : parse.names) {
-                    const QByteArray bytes = QByteArray::fromStdString(name);
-                    const QString path = QFile::decodeName(bytes);
+                    const QString path = FromEngineText(name);
                     // A name the window could not give back to the system exactly is not
                     // listed: it would name another file, or none.
-                    if (QFile::encodeName(path) != bytes) {
+                    if (ToEngineText(path) != name) {
                         leave(path, LeftOut::NotText);
-                    } else if (!IsMathFile(path)) {
+                    } else if (!IsMathFileName(path)) {
                         leave(path, LeftOut::NotMathFile);
                     } else {
                         files << path;
@@ -235,7 +232,7 @@ OpenWithResult SendNamesToOpenWindow(const QString& socketPath, const QList<QByt
     std::string refusal;
     if (!EncodeOpenWith(names, message, refusal)) {
         result.outcome = OpenWithResult::Outcome::Refused;
-        result.text = QFile::decodeName(QByteArray::fromStdString(refusal));
+        result.text = FromEngineText(refusal);
         return result;
     }
     // Only a socket of this user's own: anything else at that name is not our window.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/ProgramName.h"
 #include "engine/FileServices.h"
 #include "engine/RepairWorkspace.h"
 
@@ -21,10 +22,6 @@ namespace {
 // with its separator made file-name safe.
 constexpr char kLockFileName[] =
     "FORMULAFIXGlobal_{05CA3573-B449-4e0b-83F5-7FD612E378FORMULAFIX}.lock";
-
-// The folder of the lock where there is no runtime folder: one of this user's own under
-// the home's cache folder, where no other user can make anything.
-constexpr char kCacheFolderName[] = "quillmark-formula-fixer";
 
 std::filesystem::path HomeFolder() {
     const char* home = std::getenv("HOME");
@@ -54,9 +51,11 @@ std::string SingleInstanceLock::DefaultPath() {
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime)) {
         return (std::filesystem::path(runtime) / kLockFileName).string();
     }
+    // Else one of this user's own under the home's cache folder, where no other user can
+    // make anything.
     const std::filesystem::path cache = CacheFolder();
     if (!cache.empty()) {
-        return (cache / kCacheFolderName / kLockFileName).string();
+        return (cache / kProgramName / kLockFileName).string();
     }
     // No home at all: a folder named after the user in the temporary folder. Another
     // user may take that name first; the lock then cannot be taken, and the window

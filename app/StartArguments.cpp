@@ -5,13 +5,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/ProgramName.h"
 #include "res/Version.h"
 
 namespace qff {
 
 namespace {
-
-const char kProgram[] = "quillmark-formula-fixer";
 
 // The toolkit's own options, which it takes out of the arguments as it starts. Written
 // with one dash or two; those of the first list take a value, as the next argument or
@@ -107,6 +106,10 @@ QByteArray FullPathBytes(const QByteArray& name, const QString& folder) {
 
 }  // namespace
 
+bool IsMathFileName(const QString& path) {
+    return QDir(path).dirName().endsWith(QLatin1String(".odf"), Qt::CaseInsensitive);
+}
+
 QString StartArguments::LeftOutText(LeftOut why) {
     switch (why) {
         case LeftOut::NotMathFile:
@@ -121,25 +124,26 @@ QString StartArguments::LeftOutText(LeftOut why) {
 
 QString StartArguments::Usage() {
     return QStringLiteral(
-        "Usage: quillmark-formula-fixer [FILE.odf...]\n"
-        "\n"
-        "Repairs damaged OpenDocument Formula packages. The files given are listed in\n"
-        "the window as if they had been chosen with Select files; with none, the\n"
-        "Select files dialog opens as soon as the window is up. Files whose names do\n"
-        "not end in .odf, and names of no existing file, are left out. When the window\n"
-        "is already open, the files are listed there and this command ends at once; a\n"
-        "window that does not answer within a few seconds is reported, and the names\n"
-        "are printed (exit status 1).\n"
-        "\n"
-        "Options:\n"
-        "  --help, -h   show this text\n"
-        "  --version    show the program's version\n"
-        "\n"
-        "The batch front end, quillmark-fix, repairs files without a window.\n");
+               "Usage: %1 [FILE.odf...]\n"
+               "\n"
+               "Repairs damaged OpenDocument Formula packages. The files given are listed in\n"
+               "the window as if they had been chosen with Select files; with none, the\n"
+               "Select files dialog opens as soon as the window is up. Files whose names do\n"
+               "not end in .odf, and names of no existing file, are left out. When the window\n"
+               "is already open, the files are listed there and this command ends at once; a\n"
+               "window that does not answer within a few seconds is reported, and the names\n"
+               "are printed (exit status 1).\n"
+               "\n"
+               "Options:\n"
+               "  --help, -h   show this text\n"
+               "  --version    show the program's version\n"
+               "\n"
+               "The batch front end, quillmark-fix, repairs files without a window.\n")
+        .arg(QString::fromUtf8(kProgramName));
 }
 
 QString StartArguments::VersionText() {
-    return QString::fromStdString(version::VersionText("quillmark-formula-fixer"));
+    return QString::fromStdString(version::VersionText(kProgramName));
 }
 
 StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QString& folder) {
@@ -186,8 +190,7 @@ StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QStrin
         if (!path.isEmpty()) {
             start.handOver << QFile::encodeName(FullPath(path, folder));
         }
-        if (path.isEmpty() ||
-            !QDir(path).dirName().endsWith(QLatin1String(".odf"), Qt::CaseInsensitive)) {
+        if (path.isEmpty() || !IsMathFileName(path)) {
             start.skipped << arg;
             continue;
         }
@@ -205,7 +208,7 @@ StartArguments StartArguments::Parse(const QList<QByteArray>& args, const QStrin
 QByteArray StartArguments::LeftOutReport() const {
     QByteArray report;
     const auto line = [&report](const QByteArray& name, const QByteArray& why) {
-        report += QByteArray(kProgram) + ": " + name + ": " + why + '\n';
+        report += QByteArray(kProgramName) + ": " + name + ": " + why + '\n';
     };
     const auto why = [](LeftOut reason) { return LeftOutText(reason).toUtf8() + ", not listed"; };
     for (const QString& name : skipped) {

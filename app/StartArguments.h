@@ -18,6 +18,10 @@ namespace qff {
 // path; ".." is kept as given, since it leads up from where a symbolic link points.
 // A "file:" URL becomes its local path. "--" ends the options, so a file may start
 // with "-".
+// The Select files dialog's filter, Math Files (*.odf): the last part of `path` ends in
+// ".odf", in any case.
+bool IsMathFileName(const QString& path);
+
 struct StartArguments {
     enum class Outcome { Run, Help, Version, UsageError };
 
@@ -46,7 +50,7 @@ struct StartArguments {
     // are taken from folder.
     static StartArguments Parse(const QList<QByteArray>& args, const QString& folder);
     static QString Usage();
-    // version::VersionText of "quillmark-formula-fixer": the GNU form, starting with
+    // version::VersionText of kProgramName: the GNU form, starting with
     // "quillmark-formula-fixer (Quillmark Formula Fixer) 1.0.0".
     static QString VersionText();
     // One line for standard error per name left out, in the system's encoding (an

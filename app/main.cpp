@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/COrvantaApp.h"
+#include "app/ProgramName.h"
 #include "app/StartArguments.h"
 
 namespace {
@@ -34,9 +35,8 @@ int main(int argc, char** argv) {
             Print(stdout, StartArguments::Usage());
             return 0;
         case StartArguments::Outcome::UsageError:
-            Print(stderr, QStringLiteral("quillmark-formula-fixer: %1 (see "
-                                         "'quillmark-formula-fixer --help')\n")
-                              .arg(start.error));
+            Print(stderr, QStringLiteral("%1: %2 (see '%1 --help')\n")
+                              .arg(QString::fromUtf8(qff::kProgramName), start.error));
             return 2;
         case StartArguments::Outcome::Run:
             break;

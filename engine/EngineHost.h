@@ -1,23 +1,16 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "engine/ColorRef.h"
 
 namespace qff {
 
-// A colour as the log receives it: 0x00BBGGRR, the layout the rest of the program
-// computes with. Converted to a toolkit colour only where it is painted.
-using ColorRef = std::uint32_t;
-
-constexpr ColorRef RgbColor(unsigned r, unsigned g, unsigned b) {
-    return static_cast<ColorRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
-}
-
-inline constexpr ColorRef kLogBlack = RgbColor(0, 0, 0);
-inline constexpr ColorRef kLogGreen = RgbColor(0, 153, 0);
-inline constexpr ColorRef kLogRed = RgbColor(255, 0, 0);
+inline constexpr ColorRef kLogBlack = MakeColorRef(0, 0, 0);
+inline constexpr ColorRef kLogGreen = MakeColorRef(0, 153, 0);
+inline constexpr ColorRef kLogRed = MakeColorRef(255, 0, 0);
 // A loss that is not a failure: the file is repaired, but without what it held.
-inline constexpr ColorRef kLogAmber = RgbColor(204, 102, 0);
+inline constexpr ColorRef kLogAmber = MakeColorRef(204, 102, 0);
 
 // Message box styles and answers, with the values every notice of the program uses.
 inline constexpr unsigned kMbOk = 0x00;

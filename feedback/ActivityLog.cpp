@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "feedback/CallOnOwnThread.h"
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 
 namespace qff {
 

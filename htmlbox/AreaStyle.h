@@ -1,6 +1,6 @@
 #pragma once
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/ImageEffects.h"
 #include "htmlbox/MessageBoxText.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 
 class QPainter;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "htmlbox/CCeXDib.h"
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/ImageEffects.h"
 
 class QPainter;

@@ -17,6 +17,7 @@
 #include "htmlbox/CPPDrawManager.h"
 #include "htmlbox/CssStyleSheet.h"
 #include "htmlbox/HtmlColourNames.h"
+#include "htmlbox/HtmlPainter.h"
 #include "htmlbox/HtmlValues.h"
 #include "htmlbox/ImageAttributes.h"
 #include "htmlbox/LayoutRun.h"
@@ -196,7 +197,6 @@ class CPPHtmlDrawer {
     QSize DrawTable(const QString& text, const ScannedTable& scan, int index,
                     const TextStyle& tableStyle, const QRect& rect, int depth);
     void ForEachTableCell(const ScannedTable& scan, int rows, const CellVisitor& visit);
-    void PaintBox(const QRect& box, const TextStyle& style, bool isCell);
     void ReadTableAttributes(const QString& attributes, bool isTable, int* colSpan, int* rowSpan);
 
     // pictures and strings
@@ -237,6 +237,7 @@ class CPPHtmlDrawer {
     CssStyleSheet styleSheet_;
     ColourNameMap colourNames_;
     CPPDrawManager drawManager_;
+    HtmlPainter painter_{drawManager_};  // paints what the drawing pass places
 
     // what MeasureHtml recorded
     QString text_;

@@ -161,25 +161,14 @@ void CPPHtmlDrawer::PlacePicture(int id, const ImageAttributes& a, const Resolve
     const int top = run.y + VerticalOffset(run.style.verticalAlign, run.line.height, layoutHeight,
                                            layoutHeight, run.line.descent);
     const bool hovered = run.style.linkKind != 0 && run.linkCounter == hoverLink_;
-    std::uint32_t effect = hovered ? a.hotStyle : a.style;
-    if (!enabled_) {
-        effect = (effect & ~0xFFu) | IMG_SOLID;
-    }
     ShadowSpec shadow = shadow_;
     shadow.wanted = shadowed;
     if (run.style.linkKind != 0) {
         links_.push_back(LinkArea{QRect(run.x, top, width, height), run.style.linkKind,
                                   run.linkCounter, run.style.linkTarget});
     }
-    if (id == TAG_ICON) {
-        drawManager_.PaintIcon(run.dc, run.x, top, width, height, p.icon, effect, shadow);
-    } else if (id == TAG_BMP) {
-        drawManager_.PaintBitmap(run.dc, run.x, top, width, height, p.bitmap, a.useMask,
-                                 a.maskColour, effect, shadow);
-    } else {
-        drawManager_.PaintListCell(run.dc, run.x, top, width, height, p.bitmap, index, p.cellWidth,
-                                   p.cellHeight, a.useMask, a.maskColour, effect, shadow);
-    }
+    painter_.PaintPicture(run.dc, id, QRect(run.x, top, width, height), a, p, index, hovered,
+                          enabled_, shadow);
     run.x = AddExtent(run.x, boxWidth);
     MarkLineContent(boxWidth);
 }

@@ -313,10 +313,7 @@ void CPPHtmlDrawer::CreateFont() {
         run_->metrics = QFontMetrics(run_->font, device);
     }
     if (run_->dc != nullptr) {
-        run_->dc->setFont(run_->font);
-        run_->dc->setPen(ToQColor(run_->style.textColour));
-        // Opaque text backgrounds are filled by LayoutPiece itself.
-        run_->dc->setBackgroundMode(Qt::TransparentMode);
+        painter_.SelectFont(run_->dc, run_->font, run_->style.textColour);
     }
 }
 

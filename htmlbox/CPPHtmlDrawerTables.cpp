@@ -1,5 +1,4 @@
 // Tables of CPPHtmlDrawer: structure, measured geometry and drawing.
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 
@@ -48,25 +47,6 @@ FillEffect EffectNumber(const QString& value, FillEffect current) {
         return static_cast<FillEffect>(ParseInteger(value));
     }
     return current;
-}
-
-QImage LoadBackground(const QString& reference) {
-    QString path = reference;
-    if (!reference.isEmpty() && reference.at(0).isDigit()) {
-        path = QStringLiteral(":/res/") + QString::number(ParseInteger(reference));
-    }
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > CPPDrawManager::kMaxPictureSide ||
-                           size.height() > CPPDrawManager::kMaxPictureSide)) {
-        return QImage();
-    }
-    return reader.read();
-}
-
-// True for a fill FillArea draws; negative numbers (transparent among them) draw none.
-bool HasFill(FillEffect effect) {
-    return static_cast<int>(effect) >= 0;
 }
 
 }  // namespace
@@ -319,7 +299,7 @@ QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, in
         }
     }
     const QRect tableRect(left, rect.top(), size.width(), size.height());
-    PaintBox(tableRect, tableStyle, false);
+    painter_.PaintBox(run_->dc, tableRect, tableStyle, false);
 
     const QPoint origin(tableRect.left() + frame, tableRect.top() + frame);
     size_t cellOrder = 0;
@@ -332,7 +312,7 @@ QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, in
         }
         const QRect cellRect = CellRect(layout, slot, spacing, origin);
         const TextStyle& style = run_->style;
-        PaintBox(cellRect, style, true);
+        painter_.PaintBox(run_->dc, cellRect, style, true);
         const int pad = style.cellPadding + style.borderWidth;
         const QRect inner = cellRect.adjusted(pad, pad, -pad, -pad);
         // A cell has no baseline: baseline alignment puts the content at the top.
@@ -347,25 +327,6 @@ QSize CPPHtmlDrawer::DrawTable(const QString& text, const ScannedTable& scan, in
                    depth + 1);
     });
     return tableRect.size();
-}
-
-void CPPHtmlDrawer::PaintBox(const QRect& box, const TextStyle& style, bool isCell) {
-    // A table shows its background picture when it has no fill; cells have no picture.
-    if (!isCell && style.backEffect == FillEffect::None && !style.backImage.isEmpty()) {
-        const QImage tile = LoadBackground(style.backImage);
-        drawManager_.TileBitmap(run_->dc, box, tile, tile.width(), tile.height());
-    } else if (HasFill(style.backEffect)) {
-        drawManager_.FillArea(run_->dc, box, style.backEffect, style.backColour,
-                              style.backMidColour, style.backEndColour, 5);
-    }
-    // The table's frame is lit from the top left, a cell's (one pixel) from the bottom right.
-    if (isCell && style.borderStyle != LineStyle::None) {
-        drawManager_.StrokeFrame(run_->dc, box, style.borderDarkColour, style.borderLightColour,
-                                 style.borderStyle, 1);
-    } else if (!isCell && style.borderWidth >= 1 && style.borderStyle != LineStyle::None) {
-        drawManager_.StrokeFrame(run_->dc, box, style.borderLightColour, style.borderDarkColour,
-                                 style.borderStyle, style.borderWidth);
-    }
 }
 
 }  // namespace qff

@@ -194,7 +194,7 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
                                              fontHeight, ascent, run_->line.descent);
 
     // Split at spaces when the line is justified, each space taking its share of the gap.
-    std::vector<std::pair<QString, int>> segments;
+    std::vector<TextSegment> segments;
     int drawnWidth = 0;
     if (run_->justifySpaces > 0 && shown.contains(QLatin1Char(' '))) {
         int start = 0;
@@ -219,21 +219,8 @@ void CPPHtmlDrawer::LayoutPiece(const QString& piece, bool lastOnLine) {
         segments.emplace_back(shown, drawnWidth);
     }
 
-    if (run_->style.backMode == TextStyle::kBackOpaque) {
-        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, fontHeight),
-                           ToQColor(run_->style.backColour));
-    }
-    run_->dc->setPen(ToQColor(run_->style.textColour));
-    int x = run_->x;
-    for (const auto& [segment, advance] : segments) {
-        run_->dc->drawText(QPoint(x, top + ascent), segment);
-        x += advance;
-    }
-    if (run_->style.overline && drawnWidth > 0) {
-        const int thickness = run_->style.fontWeight >= 700 ? 2 : 1;
-        run_->dc->fillRect(QRect(run_->x, top, drawnWidth, thickness),
-                           ToQColor(run_->style.textColour));
-    }
+    painter_.PaintText(run_->dc, run_->style, run_->x, top, ascent, fontHeight, segments,
+                       drawnWidth);
     if (run_->style.linkKind != 0) {
         links_.push_back(LinkArea{QRect(run_->x, top, drawnWidth, fontHeight), run_->style.linkKind,
                                   run_->linkCounter, run_->style.linkTarget});
@@ -343,7 +330,7 @@ void CPPHtmlDrawer::LayoutRule(const QString& attributes) {
         const int width = isPercent ? MulDiv(percent, run_->blockWidth, 100) : length;
         if (size > 0 && width > 0) {
             const int middle = run_->y + run_->line.height / 2;
-            run_->dc->fillRect(QRect(run_->x, middle - size / 2, width, size), ToQColor(colour));
+            painter_.PaintRule(run_->dc, QRect(run_->x, middle - size / 2, width, size), colour);
         }
         run_->x = AddExtent(run_->x, width);
     }

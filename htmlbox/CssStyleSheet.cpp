@@ -1,30 +1,17 @@
 #include "htmlbox/CssStyleSheet.h"
 
+#include "htmlbox/NameScanner.h"
+
 namespace qff {
-
-namespace {
-
-bool StartsName(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('.');
-}
-
-}  // namespace
 
 void CssStyleSheet::AddRules(const QString& text) {
     const int n = text.size();
     int i = 0;
     while (i < n) {
-        while (i < n && !StartsName(text.at(i))) {
-            ++i;
-        }
-        if (i >= n) {
+        const QString selector = ScanName(text, i, QLatin1Char('{')).toLower();
+        if (selector.isEmpty()) {
             return;
         }
-        const int selectorStart = i;
-        while (i < n && text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('{')) {
-            ++i;
-        }
-        const QString selector = text.mid(selectorStart, i - selectorStart).toLower();
         const int open = text.indexOf(QLatin1Char('{'), i);
         if (open < 0) {
             return;
@@ -49,17 +36,10 @@ std::vector<CssDeclaration> ReadDeclarations(const QString& declarations) {
     const int n = text.size();
     int i = 0;
     while (i < n) {
-        while (i < n && !StartsName(text.at(i))) {
-            ++i;
-        }
-        if (i >= n) {
+        const QString name = ScanName(text, i, QLatin1Char(':'));
+        if (name.isEmpty()) {
             break;
         }
-        const int nameStart = i;
-        while (i < n && text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char(':')) {
-            ++i;
-        }
-        const QString name = text.mid(nameStart, i - nameStart);
         while (i < n && text.at(i) == QLatin1Char(' ')) {
             ++i;
         }

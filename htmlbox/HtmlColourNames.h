@@ -4,7 +4,7 @@
 #include <QString>
 #include <map>
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 
 namespace qff {
 

@@ -1,5 +1,7 @@
 #include "htmlbox/HtmlTokenizer.h"
 
+#include "htmlbox/NameScanner.h"
+
 namespace qff {
 
 HtmlTokenizer::HtmlTokenizer(const QString& text, int from, int to)
@@ -73,30 +75,15 @@ HtmlToken HtmlTokenizer::Next() {
     return token;
 }
 
-namespace {
-
-bool StartsName(QChar c) {
-    return c.isLetterOrNumber() || c == QLatin1Char('.');
-}
-
-}  // namespace
-
 std::vector<HtmlAttribute> ReadAttributes(const QString& text) {
     std::vector<HtmlAttribute> attributes;
     const int n = text.size();
     int i = 0;
     while (i < n) {
-        while (i < n && !StartsName(text.at(i))) {
-            ++i;
-        }
-        if (i >= n) {
+        QString name = ScanName(text, i, QLatin1Char('='));
+        if (name.isEmpty()) {
             break;
         }
-        const int nameStart = i;
-        while (i < n && text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('=')) {
-            ++i;
-        }
-        QString name = text.mid(nameStart, i - nameStart);
         while (i < n && text.at(i) == QLatin1Char(' ')) {
             ++i;
         }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <algorithm>
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/HtmlColourNames.h"
 
 namespace qff {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/HtmlColourNames.h"
 #include "htmlbox/HtmlValues.h"
 #include "htmlbox/ImageEffects.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/ImageEffects.h"
 #include "htmlbox/StyleCodes.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/EngineHost.h"
 #include "feedback/HintBox.h"
-#include "htmlbox/ColorRef.h"
+#include "htmlbox/ColorRefQt.h"
 #include "htmlbox/MessageBoxParams.h"
 #include "jobs/JobView.h"
 #include "jobs/NoticeMarkup.h"
@@ -61,7 +61,6 @@ inline QString EscapeMarkup(const QString& text) {
 // --- Colours ----------------------------------------------------------------------------
 // The engine's log colours and the drawing code's are the same 0x00BBGGRR number.
 static_assert(std::is_same_v<ColorRef, std::uint32_t>);
-static_assert(RgbColor(1, 2, 3) == MakeColorRef(1, 2, 3));
 static_assert(RedOf(kLogGreen) == 0 && GreenOf(kLogGreen) == 153 && BlueOf(kLogGreen) == 0);
 static_assert(RedOf(kLogRed) == 255 && GreenOf(kLogRed) == 0 && BlueOf(kLogRed) == 0);
 

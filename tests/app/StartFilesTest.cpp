@@ -54,6 +54,26 @@ class StartTree {
     TempDir root;
 };
 
+// The one filter of the command line and of a second start's file list.
+TEST(StartArguments, MathFileNamesEndInOdfInAnyCase) {
+    const struct {
+        const char* path;
+        bool math;
+    } cases[] = {
+        {"a.odf", true},
+        {"/in/A.ODF", true},
+        {"x.Odf", true},
+        {"/in/with space.odf", true},
+        {"/in/a.odf.txt", false},
+        {"/in/notes.txt", false},
+        {"/in/dir.odf/file", false},
+        {"/in/aodf", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsMathFileName(QString::fromUtf8(c.path)), c.math) << c.path;
+    }
+}
+
 TEST(StartArguments, FilesBecomeFullPathsThroughTheDialogsFilter) {
     const StartTree tree;
     const struct {

@@ -8,6 +8,7 @@
 #include "htmlbox/HtmlTagTable.h"
 #include "htmlbox/HtmlTokenizer.h"
 #include "htmlbox/HtmlValues.h"
+#include "htmlbox/NameScanner.h"
 #include "htmlbox/WordWrap.h"
 
 namespace qff {
@@ -134,6 +135,32 @@ TEST(ReadAttributes, QuotedUnquotedAndBareNames) {
     const std::vector<HtmlAttribute> expected = {{"href", "a b"}, {"msg", "c"}, {"width", "50%"},
                                                  {".x", "y"},     {"bare", ""}, {"class", "cpp"}};
     EXPECT_EQ(attributes, expected);
+}
+
+// The one reading of names behind attributes, selectors and properties: where a name
+// starts, where it stops, and where the reading goes on.
+TEST(ScanName, SkipsToANameStartAndStopsAtASpaceOrItsStop) {
+    const struct {
+        const char* text;
+        char stop;
+        const char* name;
+        int after;
+    } cases[] = {
+        {"  =;width=5", '=', "width", 9},
+        {"a:b", ':', "a", 1},
+        {"a:b", '=', "a:b", 3},
+        {".x{y}", '{', ".x", 2},
+        {"-_ 9pt :", ':', "9pt", 6},
+        {"\"quoted\" x", '=', "quoted\"", 8},
+        {" = ; ", '=', "", 5},
+        {"", ':', "", 0},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        int i = 0;
+        EXPECT_EQ(ScanName(text, i, QLatin1Char(c.stop)), QString::fromUtf8(c.name)) << c.text;
+        EXPECT_EQ(i, c.after) << c.text;
+    }
 }
 
 TEST(StyleSheet, DefaultRulesAndDeclarations) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QColor>
 #include <cstdint>
 
 namespace qff {
 
-// A colour as the drawing code computes with it: 0x00BBGGRR, red in the low byte.
-// Conversion to QColor happens only where a colour is handed to QPainter.
+// A colour as the program computes with it: 0x00BBGGRR, red in the low byte. The log's
+// colours and the drawing code's are this one number; it becomes a toolkit colour only
+// where it is painted (htmlbox/ColorRefQt.h).
 using ColorRef = std::uint32_t;
 
 constexpr ColorRef MakeColorRef(int red, int green, int blue) {
@@ -20,13 +20,6 @@ constexpr int GreenOf(ColorRef c) {
 }
 constexpr int BlueOf(ColorRef c) {
     return static_cast<int>((c >> 16) & 0xFF);
-}
-
-inline QColor ToQColor(ColorRef c) {
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-inline ColorRef FromQColor(const QColor& c) {
-    return MakeColorRef(c.red(), c.green(), c.blue());
 }
 
 }  // namespace qff
