@@ -20,6 +20,10 @@
 
 namespace qff {
 
+// A package read whole holds no more than the scan's buffer did: the memory bound of
+// a scan that read it a buffer at a time.
+static_assert(kWholePackageLimit == kScanBufferSize);
+
 namespace {
 
 using zip::Le16;
