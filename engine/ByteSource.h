@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace qff {
 
@@ -15,6 +16,10 @@ class ByteSource {
     // copied. A short count is allowed at any time; 0 means the end of the bytes or a
     // read error, after which the caller treats the rest as missing.
     virtual std::size_t ReadAt(std::uint64_t offset, std::byte* out, std::size_t count) = 0;
+
+    // All the bytes at once, when the source holds them in memory (empty otherwise): a
+    // reader may then look at them where they lie instead of copying them.
+    virtual std::span<const unsigned char> Whole() const { return {}; }
 };
 
 }  // namespace qff

@@ -37,6 +37,14 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
                               EngineHost& host, const std::atomic<int>* jobRunning,
                               const MendBudgets& mendBudgets) {
+    const PackageSource source = TakeScanned(package);
+    return ExtractEntries(folder, source, table, host, jobRunning, mendBudgets);
+}
+
+ExtractSummary ExtractEntries(const std::filesystem::path& folder, const PackageSource& source,
+                              const EntryTable& table, EngineHost& host,
+                              const std::atomic<int>* jobRunning, const MendBudgets& mendBudgets) {
+    const std::filesystem::path& package = source.Path();
     ExtractSummary summary;
     summary.leftOut = static_cast<int>(std::min<std::size_t>(table.size(), INT_MAX));
     const std::size_t count = table.size();
@@ -56,7 +64,7 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
     const auto stopped = [jobRunning] {
         return jobRunning != nullptr && jobRunning->load(std::memory_order_relaxed) == 0;
     };
-    MemberMender mender(package, stopped, mendBudgets);
+    MemberMender mender(source, stopped, mendBudgets);
     bool formulaWhole = false;                // a content.xml member was extracted whole
     const EntryRow* brokenFormula = nullptr;  // the last one that broke mid-way
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,7 +81,7 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
             const bool unproven = formula && !table[i].entry.crcKnown;
             MemberOutcome outcome = unproven && formulaWhole
                                         ? MemberOutcome::kCrcMismatch
-                                        : ExtractMember(package, output, table[i].entry);
+                                        : ExtractMember(source, output, table[i].entry);
             if (!formula) {
                 outcome = mender.Mend(output, table[i].entry, outcome);
             }
@@ -108,8 +116,8 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
     // kept (a body shorter than the default is replaced by it).
     SalvagedFormula rebuilt = SalvagedFormula::kNothing;
     if (!formulaWhole && brokenFormula != nullptr) {
-        rebuilt = SalvageFormula(package, formulaPath, brokenFormula->entry, stopped,
-                                 mendBudgets.formula);
+        rebuilt =
+            SalvageFormula(source, formulaPath, brokenFormula->entry, stopped, mendBudgets.formula);
     }
     if (HasOwnContentXml(folder)) {
         if (rebuilt != SalvagedFormula::kNothing) {

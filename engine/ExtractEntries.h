@@ -65,9 +65,18 @@ struct ExtractSummary {
 // member that cannot be salvaged simply leaves no file. Returns how many rows were
 // written and left out (folder entries count as neither), and where the folder's
 // content.xml came from. Worker thread.
+//
+// The package is read once: the bytes the scan of package just read on this thread
+// (TakeScanned), or, without such a scan, the package opened once for all its rows.
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
                               EngineHost& host, const std::atomic<int>* jobRunning = nullptr,
+                              const MendBudgets& mendBudgets = {});
+
+// The same over a package already open; its log lines name package.Path().
+ExtractSummary ExtractEntries(const std::filesystem::path& folder, const PackageSource& package,
+                              const EntryTable& table, EngineHost& host,
+                              const std::atomic<int>* jobRunning = nullptr,
                               const MendBudgets& mendBudgets = {});
 
 }  // namespace qff

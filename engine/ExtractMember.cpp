@@ -1,8 +1,5 @@
 #include "engine/ExtractMember.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,9 +9,9 @@
 
 #include "engine/AsciiText.h"
 #include "engine/AtomicFile.h"
+#include "engine/DataFit.h"
 #include "engine/FileServices.h"
 #include "engine/RawInflate.h"
-#include "engine/RepairWorkspace.h"
 
 namespace qff {
 
@@ -22,61 +19,17 @@ namespace {
 
 constexpr std::size_t kPiece = 16384;        // inflater input pieces
 constexpr std::size_t kCopyBlock = 1 << 16;  // copies and inflater output
-// Deflate cannot expand its input by more than this factor (a 258-byte match costs at
-// least about two bits); a size beyond it cannot be produced by the stored bytes.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
-
-// The "OPC" temporary file that carries the compressed bytes of one member. It exists
-// only while its member is extracted.
-class OpcTempFile {
-  public:
-    ~OpcTempFile() {
-        fd_.Reset();
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-        }
-    }
-    bool Create() {
-        std::string pattern = (TempFolder() / "OPCXXXXXX.TMP").string();
-        const int fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        fd_.Reset(fd);
-        path_ = pattern;
-        return true;
-    }
-    int Fd() const { return fd_.Get(); }
-
-  private:
-    UniqueFd fd_;
-    std::string path_;
-};
-
-// Copies count bytes at offset of in to the end of out.
-bool CopyRange(int in, std::uint64_t offset, std::uint64_t count, int out,
-               std::vector<unsigned char>& block) {
-    while (count > 0) {
-        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(count, block.size()));
-        if (ReadFullAt(in, offset, block.data(), take) != take ||
-            !WriteAll(out, block.data(), take)) {
-            return false;
-        }
-        offset += take;
-        count -= take;
-    }
-    return true;
-}
 
 // Copies a stored member straight from the package, checking its CRC on the way.
-MemberOutcome CopyMember(int package, const RecoveredEntry& entry, AtomicFile& output) {
+MemberOutcome CopyMember(const PackageSource& package, const RecoveredEntry& entry,
+                         AtomicFile& output) {
     std::vector<unsigned char> block(kCopyBlock);
     std::uint64_t offset = entry.dataOffset;
     std::uint64_t left = entry.uncompressedSize;
     uLong crc = crc32(0L, Z_NULL, 0);
     while (left > 0) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-        if (ReadFullAt(package, offset, block.data(), take) != take) {
+        if (package.Read(offset, block.data(), take) != take) {
             return MemberOutcome::kPastEnd;
         }
         crc = crc32(crc, block.data(), static_cast<uInt>(take));
@@ -107,11 +60,13 @@ bool WriteInflated(AtomicFile& output, const unsigned char* data, std::size_t co
     return true;
 }
 
-// Inflates the raw deflate stream held in temp into output, cut at the uncompressed
-// size. The stream must yield at least that many bytes.
-MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& output) {
+// Inflates the member's compressed bytes, as a raw deflate stream, into output, cut at
+// the uncompressed size. The stream must yield at least that many bytes from no more
+// than the compressed size.
+MemberOutcome InflateMember(const PackageSource& package, const RecoveredEntry& entry,
+                            AtomicFile& output) {
     std::uint64_t inputLeft = entry.compressedSize;
-    std::uint64_t inputOffset = 0;
+    std::uint64_t inputOffset = entry.dataOffset;
     uLong crc = crc32(0L, Z_NULL, 0);
     MemberOutcome failure = MemberOutcome::kWritten;  // a failed read or write, when one came
     const auto input = [&](unsigned char* buffer, std::size_t capacity) {
@@ -119,9 +74,9 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
             return kNoMoreInput;
         }
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, capacity));
-        const std::size_t got = ReadFullAt(temp, inputOffset, buffer, take);
+        const std::size_t got = package.Read(inputOffset, buffer, take);
         if (got == 0) {
-            failure = MemberOutcome::kTempFileFailed;
+            failure = MemberOutcome::kPastEnd;  // the file shrank under a large package
             return kStopInflating;
         }
         inputOffset += got;
@@ -153,8 +108,9 @@ MemberOutcome InflateMember(int temp, const RecoveredEntry& entry, AtomicFile& o
 // package, length bytes), into output, at most mostOutput bytes. For a member whose
 // size fields lied: kWritten only when the stream ends and what it gave matches the
 // recorded CRC-32.
-MemberOutcome InflateToStreamEnd(int package, std::uint64_t length, const RecoveredEntry& entry,
+MemberOutcome InflateToStreamEnd(const PackageSource& package, const RecoveredEntry& entry,
                                  std::uint64_t mostOutput, AtomicFile& output) {
+    const std::uint64_t length = package.Length();
     std::uint64_t next = entry.dataOffset;
     uLong crc = crc32(0L, Z_NULL, 0);
     MemberOutcome failure = MemberOutcome::kWritten;
@@ -164,7 +120,7 @@ MemberOutcome InflateToStreamEnd(int package, std::uint64_t length, const Recove
         }
         const auto take =
             static_cast<std::size_t>(std::min<std::uint64_t>(capacity, length - next));
-        const std::size_t got = ReadFullAt(package, next, buffer, take);
+        const std::size_t got = package.Read(next, buffer, take);
         if (got == 0) {
             return kNoMoreInput;  // the package ends here after all
         }
@@ -192,21 +148,20 @@ bool IsParsedMember(const std::filesystem::path& output) {
     return name == "mimetype" || HasExtension(name, {"xml", "rdf"});
 }
 
-MemberOutcome ExtractMember(const std::filesystem::path& package,
-                            const std::filesystem::path& output, const RecoveredEntry& entry) {
+MemberOutcome ExtractMember(const PackageSource& package, const std::filesystem::path& output,
+                            const RecoveredEntry& entry) {
     if (output.empty()) {
         return MemberOutcome::kNoOutputPath;
     }
     if (entry.cutShort) {
         return MemberOutcome::kStreamDamaged;
     }
-    const OpenedPackage opened = OpenPackage(package);
-    if (!opened.fd.Valid()) {
+    if (!package.IsOpen()) {
         return MemberOutcome::kCannotOpen;
     }
     // Nothing is read or allocated for data the file cannot hold.
-    if (entry.dataOffset > opened.length ||
-        entry.compressedSize > opened.length - entry.dataOffset) {
+    const DataFit fit = FitOf(entry.dataOffset, entry.compressedSize, package.Length());
+    if (!fit.fits) {
         return MemberOutcome::kPastEnd;
     }
     const std::uint32_t csize = entry.compressedSize;
@@ -221,7 +176,7 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         return empty.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
     }
     const bool copied = csize != 0 && csize == usize;
-    if (!copied && usize > csize * kMaxInflateRatio) {
+    if (!copied && !InflatableTo(csize, usize)) {
         return MemberOutcome::kImpossibleSize;
     }
 
@@ -239,7 +194,7 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         if (!file.Open(output)) {
             return MemberOutcome::kOutputFailed;
         }
-        const MemberOutcome outcome = CopyMember(opened.fd.Get(), entry, file);
+        const MemberOutcome outcome = CopyMember(package, entry, file);
         if (outcome == MemberOutcome::kWritten) {
             return file.Commit() ? MemberOutcome::kWritten : MemberOutcome::kOutputFailed;
         }
@@ -250,15 +205,10 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         }
         file.Discard();
     }
-    OpcTempFile temp;
-    std::vector<unsigned char> block(kCopyBlock);
-    if (!temp.Create() || !CopyRange(opened.fd.Get(), entry.dataOffset, csize, temp.Fd(), block)) {
-        return MemberOutcome::kTempFileFailed;
-    }
     if (!file.Open(output)) {
         return MemberOutcome::kOutputFailed;
     }
-    MemberOutcome outcome = InflateMember(temp.Fd(), entry, file);
+    MemberOutcome outcome = InflateMember(package, entry, file);
     if (!copied && entry.crcKnown &&
         (outcome == MemberOutcome::kCrcMismatch || outcome == MemberOutcome::kStreamDamaged)) {
         // A size may have lied while the stream is whole: a stream that gives more or
@@ -270,9 +220,8 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         }
         const std::uint64_t most =
             std::min({std::uint64_t{UINT32_MAX}, FreeSpace(output.parent_path()),
-                      (opened.length - entry.dataOffset) * kMaxInflateRatio});
-        const MemberOutcome followed =
-            InflateToStreamEnd(opened.fd.Get(), opened.length, entry, most, file);
+                      fit.available * kMaxInflateRatio});
+        const MemberOutcome followed = InflateToStreamEnd(package, entry, most, file);
         if (followed == MemberOutcome::kWritten || followed == MemberOutcome::kNoSpace ||
             followed == MemberOutcome::kOutputFailed) {
             return followed == MemberOutcome::kWritten && !file.Commit()
@@ -287,7 +236,7 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         if (!file.Open(output)) {
             return MemberOutcome::kOutputFailed;
         }
-        outcome = InflateMember(temp.Fd(), entry, file);
+        outcome = InflateMember(package, entry, file);
     }
     if (outcome == MemberOutcome::kWritten ||
         (outcome == MemberOutcome::kCrcMismatch && keepGarbled && !copied)) {
@@ -301,7 +250,7 @@ MemberOutcome ExtractMember(const std::filesystem::path& package,
         if (!file.Open(output)) {
             return MemberOutcome::kOutputFailed;
         }
-        const MemberOutcome copy = CopyMember(opened.fd.Get(), unchecked, file);
+        const MemberOutcome copy = CopyMember(package, unchecked, file);
         if (copy != MemberOutcome::kWritten) {
             return copy;
         }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/EntryTable.h"
+#include "engine/PackageSource.h"
 
 namespace qff {
 
@@ -10,20 +11,19 @@ namespace qff {
 enum class MemberOutcome {
     kWritten,
     kNoOutputPath,    // the entry name had nothing left once made safe
-    kCannotOpen,      // the package could not be opened again
+    kCannotOpen,      // the package could not be opened
     kPastEnd,         // the member's data runs past the end of the package
     kImpossibleSize,  // the compressed bytes cannot produce the uncompressed size
-    kTempFileFailed,  // the "OPC" temporary file could not be made or filled
     kStreamDamaged,   // the deflate stream is corrupt or ends before its size
     kCrcMismatch,     // the bytes do not match the CRC-32 the package recorded
     kOutputFailed,    // the output file could not be written completely
     kNoSpace,         // the disk cannot hold the member's bytes
 };
 
-// Writes one member of the package at package to output. Copies the data when both
-// sizes are equal and not 0, otherwise inflates it as a raw deflate stream through an
-// "OPC" temporary file in the temporary folder (deleted afterwards), cutting the
-// output at the uncompressed size. When a CRC-32 is known, the result must match it:
+// Writes one member of package (read once for the whole package) to output. Copies
+// the data when both sizes are equal and not 0, otherwise inflates it as a raw deflate
+// stream straight from the package's bytes, cutting the output at the uncompressed
+// size. When a CRC-32 is known, the result must match it:
 // a mismatch leaves a member that office suites parse (mimetype, .xml, .rdf) out,
 // while any other member (pictures) is kept as it came; a copy that does not match is
 // first tried once more as a deflate stream (deflated data can be as long as the
@@ -42,8 +42,8 @@ enum class MemberOutcome {
 //
 // A member whose sizes are both 0 (the scan gives such a row only to an empty member)
 // becomes an empty file.
-MemberOutcome ExtractMember(const std::filesystem::path& package,
-                            const std::filesystem::path& output, const RecoveredEntry& entry);
+MemberOutcome ExtractMember(const PackageSource& package, const std::filesystem::path& output,
+                            const RecoveredEntry& entry);
 
 // Whether the member written to output is one that office suites parse as text
 // (mimetype, .xml, .rdf): one that fails its CRC is garbled somewhere, and a garbled

@@ -2,25 +2,22 @@
 
 #include <algorithm>
 
-#include "engine/FileServices.h"
+#include "engine/DataFit.h"
 
 namespace qff {
 
-std::optional<MemberBytes> ReadMemberBytes(const std::filesystem::path& package,
+std::optional<MemberBytes> ReadMemberBytes(const PackageSource& package,
                                            const RecoveredEntry& entry, std::size_t most) {
-    const OpenedPackage opened = OpenPackage(package);
-    if (!opened.fd.Valid() || entry.dataOffset >= opened.length) {
+    const DataFit fit = FitOf(entry.dataOffset, entry.compressedSize, package.Length());
+    if (!package.IsOpen() || !fit.starts) {
         return std::nullopt;
     }
-    const std::uint64_t available = opened.length - entry.dataOffset;
-    const std::uint64_t claimed = entry.compressedSize;
     MemberBytes read;
-    read.withinFile = claimed != 0 && claimed <= available;
-    read.endsAtEndOfFile = !read.withinFile || claimed == available;
-    const std::uint64_t count = read.withinFile ? claimed : available;
+    read.withinFile = fit.within;
+    read.endsAtEndOfFile = fit.reachesEnd;
+    const std::uint64_t count = fit.within ? entry.compressedSize : fit.available;
     read.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, most)));
-    read.bytes.resize(
-        ReadFullAt(opened.fd.Get(), entry.dataOffset, read.bytes.data(), read.bytes.size()));
+    read.bytes.resize(package.Read(entry.dataOffset, read.bytes.data(), read.bytes.size()));
     return read;
 }
 

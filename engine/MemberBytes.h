@@ -8,6 +8,7 @@
 
 #include "engine/EntryTable.h"
 #include "engine/MendDeflated.h"
+#include "engine/PackageSource.h"
 
 namespace qff {
 
@@ -25,9 +26,9 @@ struct MemberBytes {
 
 // Reads the member's bytes from its data offset, never beyond the end of the package
 // nor beyond the member's compressed size when that lies within the package, at most
-// `most` of them. Nothing when the package cannot be opened or the data offset lies
+// `most` of them. Nothing when the package could not be opened or the data offset lies
 // at or past its end. Worker thread.
-std::optional<MemberBytes> ReadMemberBytes(const std::filesystem::path& package,
+std::optional<MemberBytes> ReadMemberBytes(const PackageSource& package,
                                            const RecoveredEntry& entry, std::size_t most);
 
 // The deflated body that read holds, with the checks entry carries: its CRC-32 when

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/DataFit.h"
 #include "engine/ZipFormat.h"
 
 namespace qff {
@@ -125,7 +126,7 @@ std::optional<std::uint64_t> StoredLengthByCrc(ScanReader& reader, std::uint64_t
         return std::nullopt;
     }
     for (const std::uint64_t count : offered) {
-        if (count != 0 && count <= length - offset) {
+        if (FitOf(offset, count, length).within) {
             const auto crcs = StoredCrcsOf(reader, offset, count, count, jobRunning, budget);
             if (crcs && crcs->whole == crc) {
                 return count;
@@ -188,7 +189,7 @@ bool ProvenMemberAt(ScanReader& reader, std::uint64_t position, const std::atomi
         return expected && *expected == end.crc;
     }
     if (method == zip::kStored && !afterData && compressedSize != 0 &&
-        compressedSize == uncompressedSize && compressedSize <= length - dataOffset) {
+        compressedSize == uncompressedSize && FitOf(dataOffset, compressedSize, length).fits) {
         const auto crcs =
             StoredCrcsOf(reader, dataOffset, compressedSize, compressedSize, jobRunning, budget);
         return crcs && crcs->whole == crc;

@@ -31,9 +31,9 @@ MemberOutcome WriteMended(const std::filesystem::path& output, const std::string
 
 }  // namespace
 
-MemberMender::MemberMender(std::filesystem::path package, std::function<bool()> stopped,
+MemberMender::MemberMender(const PackageSource& package, std::function<bool()> stopped,
                            MendBudgets budgets)
-    : package_(std::move(package)),
+    : package_(package),
       stopped_(std::move(stopped)),
       left_(budgets.package),
       searchBudget_(budgets.search) {}

@@ -9,6 +9,7 @@
 #include "engine/EntryTable.h"
 #include "engine/ExtractMember.h"
 #include "engine/MendDeflated.h"
+#include "engine/PackageSource.h"
 #include "engine/WorkBudget.h"
 
 namespace qff {
@@ -43,11 +44,12 @@ struct MendBudgets {
 // whose uncompressed size is trusted (not 0, the stream not found cut short), whose
 // compressed bytes are at most kLargestResumedMember and do not run to the end of the
 // package. Whole or nothing: nothing the CRC-32 does not prove is ever written. One
-// object per package; worker thread.
+// object per package, reading the bytes the scan read (package outlives it); worker
+// thread.
 class MemberMender {
   public:
     // stopped (when given) is polled all through the searches: true gives up at once.
-    MemberMender(std::filesystem::path package, std::function<bool()> stopped,
+    MemberMender(const PackageSource& package, std::function<bool()> stopped,
                  MendBudgets budgets = {});
 
     // Whether a member at output that ExtractMember left out with outcome is one the
@@ -67,7 +69,7 @@ class MemberMender {
   private:
     std::optional<std::string> Original(const RecoveredEntry& entry, WorkBudget& budget) const;
 
-    std::filesystem::path package_;
+    const PackageSource& package_;
     std::function<bool()> stopped_;
     WorkBudget left_;
     WorkBudget searchBudget_;

@@ -149,9 +149,9 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
                    stopped);
 }
 
-SalvagedFormula SalvageFormula(const std::filesystem::path& package,
-                               const std::filesystem::path& output, const RecoveredEntry& entry,
-                               const std::function<bool()>& stopped, WorkBudget budget) {
+SalvagedFormula SalvageFormula(const PackageSource& package, const std::filesystem::path& output,
+                               const RecoveredEntry& entry, const std::function<bool()>& stopped,
+                               WorkBudget budget) {
     const std::optional<MemberBytes> read = ReadMemberBytes(package, entry, kLargestFormula);
     if (!read) {
         return SalvagedFormula::kNothing;

@@ -9,6 +9,7 @@
 #include "engine/DeflateResume.h"
 #include "engine/EntryTable.h"
 #include "engine/MendDeflated.h"
+#include "engine/PackageSource.h"
 
 namespace qff {
 
@@ -58,12 +59,12 @@ FormulaSalvage SalvageDeflatedFormula(const FormulaBody& body, const std::functi
 // (RepairStoredByFlips) or its closing run is filled (FillClosingRun); a stored body
 // cut by the end of the file, or wiped from some point on, is rebuilt from what lies
 // before that (RebuildFormulaPrefix); one without a CRC-32 is never taken as whole.
-// Returns what was written: kNothing when the package cannot be read, nothing proven
+// Returns what was written: kNothing when the package could not be read, nothing proven
 // of a formula survived, or the file cannot be written (output is then left as it
 // was). budget bounds the search past the damage as in SalvageDeflatedFormula. Worker
 // thread.
-SalvagedFormula SalvageFormula(const std::filesystem::path& package,
-                               const std::filesystem::path& output, const RecoveredEntry& entry,
+SalvagedFormula SalvageFormula(const PackageSource& package, const std::filesystem::path& output,
+                               const RecoveredEntry& entry,
                                const std::function<bool()>& stopped = {},
                                WorkBudget budget = WorkBudget(kRepairWork));
 

@@ -10,15 +10,19 @@
 #include <string>
 
 #include "engine/CentralWitness.h"
-#include "engine/FileByteSource.h"
-#include "engine/FileServices.h"
+#include "engine/DataFit.h"
 #include "engine/Latin1.h"
 #include "engine/MemberProof.h"
+#include "engine/PackageSource.h"
 #include "engine/ScanReader.h"
 #include "engine/StreamEnd.h"
 #include "engine/ZipFormat.h"
 
 namespace qff {
+
+// A package read whole holds no more than the scan's buffer did: the memory bound of
+// a scan that read it a buffer at a time.
+static_assert(kWholePackageLimit == kScanBufferSize);
 
 namespace {
 
@@ -238,8 +242,8 @@ std::optional<std::uint64_t> TakeWitness(RecoveredEntry& entry, const CentralRec
     const bool confirmsEmpty = record.compressedSize == 0 && record.uncompressedSize == 0 &&
                                record.crc32 == 0 && entry.compressedSize == 0 &&
                                entry.uncompressedSize == 0 && !entry.cutShort;
-    if ((record.compressedSize == 0 && !confirmsEmpty) || entry.dataOffset > length ||
-        record.compressedSize > length - entry.dataOffset ||
+    if ((record.compressedSize == 0 && !confirmsEmpty) ||
+        !FitOf(entry.dataOffset, record.compressedSize, length).fits ||
         (method == zip::kStored && record.compressedSize != record.uncompressedSize)) {
         return std::nullopt;
     }
@@ -348,8 +352,7 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
     }
 
     const std::uint64_t length = reader.Length();
-    const bool pastEnd =
-        entry.dataOffset > length || entry.compressedSize > length - entry.dataOffset;
+    const bool pastEnd = !FitOf(entry.dataOffset, entry.compressedSize, length).fits;
     const bool oneSizeZero = (entry.compressedSize == 0) != (entry.uncompressedSize == 0);
     std::optional<std::uint64_t> resume;
     std::optional<StreamEnd> measured;  // the member's own stream, when it was inflated
@@ -470,10 +473,6 @@ std::uint64_t ReadHeader(ScanReader& reader, std::uint64_t start, EntryTable& ta
 
 }  // namespace
 
-std::size_t FileByteSource::ReadAt(std::uint64_t offset, std::byte* out, std::size_t count) {
-    return ReadFullAt(fd_, offset, out, count);
-}
-
 void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
                 const std::atomic<int>& jobRunning, std::size_t bufferSize) {
     ScanReader reader(source, length, bufferSize);
@@ -492,18 +491,18 @@ void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
 
 bool ScanPackage(const std::filesystem::path& path, EntryTable& table,
                  const std::atomic<int>& jobRunning, EngineHost& host) {
-    OpenedPackage opened = OpenPackage(path);
-    if (!opened.fd.Valid()) {
-        host.ShowAppMessage(OpenFailureText(opened), kMbIconInformation);
+    PackageSource source;
+    if (!source.Open(path)) {
+        host.ShowAppMessage(source.FailureText(), kMbIconInformation);
         return false;
     }
     const std::string text = path.string();
     host.AppendLogLine(text + " file is open....\r\n", kLogBlack);
-    FileByteSource source(opened.fd.Get());
-    ScanSource(source, opened.length, table, jobRunning);
+    ScanSource(source, source.Length(), table, jobRunning);
     host.AppendLogLine(text + " file is extracted....\r\n", kLogBlack);
-    opened.fd.Reset();
     host.AppendLogLine(text + " file is closed....\r\n", kLogBlack);
+    // The extraction that follows reads the same bytes: the package is not opened again.
+    KeepScanned(std::move(source));
     return true;
 }
 

@@ -18,11 +18,12 @@ inline constexpr std::size_t kScanBufferSize = std::size_t{1} << 20;
 //
 // Opens the file at path for reading with exclusive access (a folder, a missing
 // file, a file without permission or one that another program holds locked cannot be
-// opened) and walks its raw bytes for ZIP local file headers, appending one row to
-// table (already empty) for every header whose name is not empty and whose sizes are
-// not both zero, or are, for a member whose CRC-32 is that of no bytes (an empty
-// member). Positions examined: 0, then 4, 5, 6, ... and, after a header, from 3
-// bytes before the place where the scan resumes.
+// opened) into one PackageSource, which it leaves on this thread for the extraction
+// that follows (TakeScanned): the package is read once per pass. Walks its raw bytes for ZIP local
+// file headers, appending one row to table (already empty) for every header whose name is not empty
+// and whose sizes are not both zero, or are, for a member whose CRC-32 is that of no bytes (an
+// empty member). Positions examined: 0, then 4, 5, 6, ... and, after a header, from 3 bytes before
+// the place where the scan resumes.
 //
 // Log lines go to host in black: path + " file is open....", and when the walk ends
 // (for any reason) path + " file is extracted...." and path + " file is closed....",

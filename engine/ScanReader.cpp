@@ -140,17 +140,32 @@ std::size_t FindSignature(const unsigned char* data, std::size_t count, unsigned
 }
 
 ScanReader::ScanReader(ByteSource& source, std::uint64_t length, std::size_t capacity)
-    : source_(source), length_(length), window_(std::max<std::size_t>(capacity, 16)) {}
+    : source_(source), length_(length) {
+    const std::span<const unsigned char> whole = source.Whole();
+    if (!whole.empty()) {
+        length_ = std::min<std::uint64_t>(length_, whole.size());
+        window_ = whole.data();
+        windowLength_ = static_cast<std::size_t>(length_);
+        return;
+    }
+    // A window larger than the bytes holds nothing more.
+    buffer_.resize(std::max<std::size_t>(
+        static_cast<std::size_t>(std::min<std::uint64_t>(capacity, length)), 16));
+    window_ = buffer_.data();
+}
 
 bool ScanReader::Fill(std::uint64_t offset) {
+    if (buffer_.empty()) {
+        return false;  // all the bytes are in the window already
+    }
     windowStart_ = offset;
     windowLength_ = 0;
     const std::uint64_t wanted64 =
-        std::min<std::uint64_t>(window_.size(), length_ - std::min(offset, length_));
+        std::min<std::uint64_t>(buffer_.size(), length_ - std::min(offset, length_));
     const auto wanted = static_cast<std::size_t>(wanted64);
     while (windowLength_ < wanted) {
         const std::size_t got = source_.ReadAt(
-            offset + windowLength_, reinterpret_cast<std::byte*>(window_.data() + windowLength_),
+            offset + windowLength_, reinterpret_cast<std::byte*>(buffer_.data() + windowLength_),
             wanted - windowLength_);
         if (got == 0) {
             // The source ended early (shrunk, or a read error): the file ends here.
@@ -174,7 +189,7 @@ void ScanReader::Read(std::uint64_t offset, unsigned char* out, std::size_t coun
         }
         const auto skip = static_cast<std::size_t>(offset - windowStart_);
         const std::size_t take = std::min(count, windowLength_ - skip);
-        std::memcpy(out, window_.data() + skip, take);
+        std::memcpy(out, window_ + skip, take);
         out += take;
         offset += take;
         count -= take;
@@ -201,9 +216,9 @@ std::optional<ScanReader::Hit> ScanReader::Find(std::uint64_t from, unsigned cha
         const std::size_t available = static_cast<std::size_t>(
             std::min<std::uint64_t>(windowLength_ - skip, std::min(length_, limit) - from));
         const std::size_t index =
-            FindSignature(window_.data() + skip, available, third, fourth, otherThird, otherFourth);
+            FindSignature(window_ + skip, available, third, fourth, otherThird, otherFourth);
         if (index < available) {
-            const unsigned char* at = window_.data() + skip + index;
+            const unsigned char* at = window_ + skip + index;
             return Hit{from + index, !(at[2] == third && at[3] == fourth)};
         }
         // The last 3 bytes of the window start positions not yet examined.

@@ -13,7 +13,8 @@ namespace qff {
 // Buffered random-access reader for the local-header scan. It holds one window of
 // the source; a search slides the window forward, keeping the last 3 bytes so that a
 // signature across the window's edge is still seen. A source that stops delivering
-// bytes before the length it was given ends there: the reader shortens its length.
+// bytes before the length it was given ends there: the reader shortens its length. A
+// source that holds all its bytes in memory is one window, read where it lies.
 class ScanReader {
   public:
     // A search's answer: where the signature starts and whether it was the second one.
@@ -43,7 +44,8 @@ class ScanReader {
 
     ByteSource& source_;
     std::uint64_t length_;
-    std::vector<unsigned char> window_;
+    std::vector<unsigned char> buffer_;  // the window, unless the source is all in memory
+    const unsigned char* window_ = nullptr;
     std::uint64_t windowStart_ = 0;
     std::size_t windowLength_ = 0;
 };

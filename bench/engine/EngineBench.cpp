@@ -13,10 +13,10 @@
 
 #include "BenchFiles.h"
 #include "engine/ExtractEntries.h"
-#include "engine/FileByteSource.h"
 #include "engine/FileServices.h"
 #include "engine/FormulaGapFill.h"
 #include "engine/FormulaPrefix.h"
+#include "engine/PackageSource.h"
 #include "engine/SalvageFormula.h"
 #include "engine/ScanPackage.h"
 #include "engine/WritePackage.h"
@@ -75,11 +75,11 @@ void BM_Scan(benchmark::State& state) {
         readBest = std::min(readBest, PlainReadSeconds(path));
         state.ResumeTiming();
         const auto start = Clock::now();
-        OpenedPackage opened = OpenPackage(path);
-        FileByteSource source(opened.fd.Get());
+        PackageSource source;
+        source.Open(path);
         EntryTable table;
         std::atomic<int> running{1};
-        ScanSource(source, opened.length, table, running, bufferSize);
+        ScanSource(source, source.Length(), table, running, bufferSize);
         scanBest = std::min(scanBest, Seconds(Clock::now() - start));
         rows = table.size();
     }
@@ -126,11 +126,11 @@ void BM_RecoverLyingMember(benchmark::State& state) {
         inflateBest = std::min(inflateBest, Seconds(Clock::now() - start));
         state.ResumeTiming();
         start = Clock::now();
-        OpenedPackage opened = OpenPackage(path);
-        FileByteSource source(opened.fd.Get());
+        PackageSource source;
+        source.Open(path);
         EntryTable table;
         std::atomic<int> running{1};
-        ScanSource(source, opened.length, table, running);
+        ScanSource(source, source.Length(), table, running);
         scanBest = std::min(scanBest, Seconds(Clock::now() - start));
         measured = table.empty() ? 0 : table[0].entry.compressedSize;
     }

@@ -14,6 +14,13 @@ namespace {
 
 const std::string kText = std::string(3000, 'a') + "formula body " + std::string(2000, 'z');
 
+// The package at path, read as the repair pass reads it before extracting.
+PackageSource Opened(const std::filesystem::path& path) {
+    PackageSource source;
+    source.Open(path);
+    return source;
+}
+
 class ExtractMemberTest : public ::testing::Test {
   protected:
     // Writes bytes as the package and returns the entry for `data` placed after 7
@@ -97,7 +104,7 @@ TEST_F(ExtractMemberTest, MemberKinds) {
         std::filesystem::remove(output);
         RecoveredEntry entry = Place(c.data, c.usize, c.crc, c.crcKnown);
         entry.compressedSize -= c.shortBy;
-        EXPECT_EQ(ExtractMember(package, output, entry), c.outcome);
+        EXPECT_EQ(ExtractMember(Opened(package), output, entry), c.outcome);
         EXPECT_EQ(std::filesystem::exists(output), c.outcome == MemberOutcome::kWritten);
         if (c.outcome == MemberOutcome::kWritten) {
             EXPECT_TRUE(ReadFile(output) == c.content) << "content differs";
@@ -111,19 +118,19 @@ TEST_F(ExtractMemberTest, SizesPastTheEndAreRefusedBeforeReading) {
     RecoveredEntry entry = Place(ToBytes("abcdef"), 6, Crc32(ToBytes("abcdef")));
     entry.compressedSize = 0xFFFFFFF0;
     entry.uncompressedSize = 0xFFFFFFF0;
-    EXPECT_EQ(ExtractMember(package, output, entry), MemberOutcome::kPastEnd);
+    EXPECT_EQ(ExtractMember(Opened(package), output, entry), MemberOutcome::kPastEnd);
     entry.compressedSize = 6;
     entry.uncompressedSize = 6;
     entry.dataOffset = 1u << 30;
-    EXPECT_EQ(ExtractMember(package, output, entry), MemberOutcome::kPastEnd);
+    EXPECT_EQ(ExtractMember(Opened(package), output, entry), MemberOutcome::kPastEnd);
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST_F(ExtractMemberTest, DeflatedBytesOfEqualSizesAreCopiedNotInflated) {
     const Bytes stream = RawDeflate(ToBytes(kText));
     const auto size = static_cast<std::uint32_t>(stream.size());
-    EXPECT_EQ(ExtractMember(package, output, Place(stream, size, 0, false)),
-              MemberOutcome::kWritten);
+    const RecoveredEntry entry = Place(stream, size, 0, false);
+    EXPECT_EQ(ExtractMember(Opened(package), output, entry), MemberOutcome::kWritten);
     EXPECT_EQ(ReadFile(output), ToString(stream));
 }
 
@@ -134,7 +141,7 @@ TEST_F(ExtractMemberTest, FailedWriteLeavesTheEarlierFileAndNoPartOfTheNewOne) {
     // A file size limit makes the write fail half-way, as a full disk would.
     const MemberOutcome outcome = [&] {
         const FileSizeLimit limit(100000);
-        return ExtractMember(package, output, entry);
+        return ExtractMember(Opened(package), output, entry);
     }();
     EXPECT_EQ(outcome, MemberOutcome::kNoSpace);  // the disk is full: said as such
     EXPECT_EQ(ReadFile(output), "earlier member");
@@ -184,7 +191,7 @@ TEST_F(ExtractEntriesTest, ProgressAndTemporaryFiles) {
     ExtractEntries(folder, package, table, host);
     EXPECT_EQ(host.progress,
               (std::vector<std::string>{"reset", "range 5", "0", "0", "1", "2", "3", "4", "5"}));
-    EXPECT_TRUE(FilesBelow(temp).empty()) << "every OPC file is deleted";
+    EXPECT_TRUE(FilesBelow(temp).empty()) << "nothing is left in the temporary folder";
     EXPECT_EQ(ReadFile(folder / "e.xml"), "55555");
 }
 

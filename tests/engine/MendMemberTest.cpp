@@ -184,22 +184,24 @@ TEST_F(MendMemberRoad, AStopOrASpentBudgetGivesUpAtOnce) {
                                   [](const EntryRow& r) { return r.name == "styles.xml"; });
     ASSERT_NE(row, table.end());
     const std::filesystem::path output = folder / "styles.xml";
-    ASSERT_EQ(ExtractMember(package, output, row->entry), MemberOutcome::kCrcMismatch);
+    PackageSource source;
+    ASSERT_TRUE(source.Open(package));
+    ASSERT_EQ(ExtractMember(source, output, row->entry), MemberOutcome::kCrcMismatch);
     int polls = 0;
     const auto stopped = [&polls] {
         ++polls;
         return true;
     };
-    MemberMender halted(package, stopped);
+    MemberMender halted(source, stopped);
     EXPECT_EQ(halted.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_EQ(polls, 1) << "asked once, before anything is read";
-    MemberMender spent(package, {}, MendBudgets{WorkBudget(0)});
+    MemberMender spent(source, {}, MendBudgets{WorkBudget(0)});
     EXPECT_EQ(spent.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kCrcMismatch);
     EXPECT_FALSE(std::filesystem::exists(output));
     // Neither stopped nor spent, the same member comes back.
-    MemberMender running(package, {});
+    MemberMender running(source, {});
     EXPECT_EQ(running.Mend(output, row->entry, MemberOutcome::kCrcMismatch),
               MemberOutcome::kWritten);
     EXPECT_EQ(ReadFile(output), styles);
