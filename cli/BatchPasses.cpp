@@ -138,14 +138,18 @@ class Handover {
 class WorkerView : public JobView {
   public:
     WorkerView(const std::vector<std::string>& texts, std::vector<int> rows, Handover& handover,
-               int worker, std::string destination, bool media)
-        : texts_(texts),
-          global_(std::move(rows)),
-          handover_(handover),
-          worker_(worker),
-          destination_(std::move(destination)),
-          media_(media),
-          rows_(global_.size()) {}
+               int worker)
+        : texts_(texts), global_(std::move(rows)), handover_(handover), worker_(worker) {}
+
+    // The worker's rows of the whole run's request, in their order.
+    PassRequest Share(const PassRequest& whole) const {
+        PassRequest share = whole;
+        share.rows.clear();
+        for (const int row : global_) {
+            share.rows.push_back(whole.rows.at(static_cast<std::size_t>(row)));
+        }
+        return share;
+    }
 
     void BeginPass() {
         opening_ = true;
@@ -179,16 +183,12 @@ class WorkerView : public JobView {
     void SetFilePosition(int) override {}
 
     // JobView
-    int RowCount() override { return static_cast<int>(rows_.size()); }
-    std::string RowText(int row) override {
+    void BeginFile(int row) override {
         if (!inRow_ || row != row_) {
             StartRow(row);
         }
-        return texts_[static_cast<std::size_t>(Global(row))];
     }
-    int RowMark(int row) override { return rows_.at(static_cast<std::size_t>(row)).mark; }
     void SetRowMark(int row, int mark) override {
-        rows_.at(static_cast<std::size_t>(row)).mark = mark;
         const int g = Global(row);
         Record({}, [g, mark](JobView& v) { v.SetRowMark(g, mark); });
     }
@@ -196,9 +196,7 @@ class WorkerView : public JobView {
         const int g = Global(row);
         Record({}, [g, icon](JobView& v) { v.SetRowIcon(g, icon); });
     }
-    fs::path RowFolder(int row) override { return rows_.at(static_cast<std::size_t>(row)).folder; }
     void SetRowFolder(int row, const fs::path& folder) override {
-        rows_.at(static_cast<std::size_t>(row)).folder = folder;
         const int g = Global(row);
         Record({}, [g, folder](JobView& v) { v.SetRowFolder(g, folder); });
     }
@@ -251,21 +249,15 @@ class WorkerView : public JobView {
     void SetFlag(Flag flag, bool value) override {
         Record({}, [flag, value](JobView& v) { v.SetFlag(flag, value); });
     }
-    std::string DestinationText() override { return destination_; }
-    bool MediaChecked() override { return media_; }
     int ShowViewMessage(const std::string& text, unsigned style) override {
         Record("V" + text, [text, style](JobView& v) { v.ShowViewMessage(text, style); });
         return ConsoleView::Answer(style);
     }
 
   private:
-    struct Row {
-        int mark = 0;
-        fs::path folder;
-    };
-
     int Global(int row) const { return global_.at(static_cast<std::size_t>(row)); }
     int Total() const { return static_cast<int>(texts_.size()); }
+    int RowCount() const { return static_cast<int>(global_.size()); }
 
     void Record(std::string key, std::function<void(JobView&)> run) {
         (inRow_ ? rowCalls_ : loose_).push_back(Call{std::move(key), std::move(run)});
@@ -293,9 +285,6 @@ class WorkerView : public JobView {
     const std::vector<int> global_;
     Handover& handover_;
     const int worker_;
-    const std::string destination_;
-    const bool media_;
-    std::vector<Row> rows_;
 
     bool opening_ = true;
     bool inRow_ = false;
@@ -379,16 +368,17 @@ class Workers {
         for (std::size_t w = 0; w < shares.size(); ++w) {
             flags_[w].store(0, std::memory_order_relaxed);
             views_.push_back(
-                std::make_unique<WorkerView>(texts_, shares[w], handover_, static_cast<int>(w),
-                                             view.DestinationText(), view.MediaChecked()));
+                std::make_unique<WorkerView>(texts_, shares[w], handover_, static_cast<int>(w)));
             roots_.push_back(workspaceRoot.string() + "-" + std::to_string(w + 1));
         }
     }
 
-    // Runs pass(params) on every worker and makes the calls they made on the real view.
-    // Returns the sum of what the passes returned.
-    int Run(const std::function<int(const JobParams&)>& pass, bool setRunning) {
+    // Runs pass(params, request) on every worker, over its share of what the real view
+    // has now, and makes the calls they made on the real view. Returns the sum of what
+    // the passes returned.
+    int Run(const std::function<int(const JobParams&, PassRequest)>& pass, bool setRunning) {
         handover_.Reset();
+        const PassRequest whole = view_.Request();
         std::vector<int> results(views_.size(), 0);
         std::vector<std::thread> threads;
         {
@@ -397,10 +387,10 @@ class Workers {
                 if (setRunning) {
                     flags_[w].store(interrupted_ ? 0 : 1, std::memory_order_relaxed);
                 }
-                threads.emplace_back([this, w, &pass, &results] {
+                threads.emplace_back([this, w, &pass, &results, share = views_[w]->Share(whole)] {
                     WorkerView& v = *views_[w];
                     v.BeginPass();
-                    results[w] = pass(JobParams{&v, &flags_[w], roots_[w]});
+                    results[w] = pass(JobParams{&v, &flags_[w], roots_[w]}, share);
                     v.EndPass();
                 });
             }
@@ -438,7 +428,7 @@ class Workers {
             if (!calls) {
                 continue;  // the worker's pass never reached the row
             }
-            view_.RowText(row);
+            view_.BeginFile(row);
             for (Call& call : *calls) {
                 call.run(view_);
             }
@@ -478,7 +468,7 @@ PassOutcome RunBatchPasses(ConsoleView& view, JobFlag& running, const fs::path& 
                            int workers, const volatile std::sig_atomic_t& interrupted) {
     PassOutcome outcome;
     const JobParams params{&view, &running, workspaceRoot};
-    RepairJob repair(params);
+    RepairJob repair(params, view.Request());
     repair.Start();
     std::vector<std::vector<int>> shares;
     if (workers > 1) {
@@ -493,24 +483,25 @@ PassOutcome RunBatchPasses(ConsoleView& view, JobFlag& running, const fs::path& 
         outcome.allRepaired = AllRepaired(view);
         // A run stopped while repairing saves nothing: the user asked it to end.
         if (!interrupted) {
-            SaveJob save(params);
+            SaveJob save(params, view.Request());
             save.Run();
-            outcome.allSaved = save.saved() == view.RowCount();
+            outcome.allSaved = save.saved() == static_cast<int>(view.rows().size());
         }
         return outcome;
     }
     Workers pool(view, workspaceRoot, shares, interrupted);
-    pool.Run([](const JobParams& p) { return RepairJob(p).Run(); }, true);
+    pool.Run([](const JobParams& p, PassRequest r) { return RepairJob(p, std::move(r)).Run(); },
+             true);
     outcome.allRepaired = AllRepaired(view);
     if (!interrupted) {
         const int saved = pool.Run(
-            [](const JobParams& p) {
-                SaveJob save(p);
+            [](const JobParams& p, PassRequest r) {
+                SaveJob save(p, std::move(r));
                 save.Run();
                 return save.saved();
             },
             false);
-        outcome.allSaved = saved == view.RowCount();
+        outcome.allSaved = saved == static_cast<int>(view.rows().size());
     }
     return outcome;
 }
