@@ -17,11 +17,12 @@ namespace qff {
 // drives.
 //
 // Threads: a pass calls these operations on its worker thread; their effects show in
-// call order, and what answers (reads, notices) sees every change called before it. The
-// window queues changes for its user-interface thread and waits only for answers. The
-// start steps of a repair pass (RepairJob::Start) and the Stop command (ConfirmStop)
-// call the same operations on the user-interface thread itself, so an implementation
-// must carry a call out directly when it already runs on that thread.
+// call order, and a notice sees every change called before it. The window queues
+// changes for its user-interface thread and waits only for notices, a row's new working
+// folder and the start of each file (BeginFile), so that a Stop comes between two files
+// as the user saw them. The start steps of a repair pass (RepairJob::Start) and the Stop
+// command (ConfirmStop) call the same operations on the user-interface thread itself, so
+// an implementation must carry a call out directly when it already runs on that thread.
 //
 // Rows are addressed by their position in the pass's request (PassRequest), which the
 // pass took once at its start. Texts are UTF-8.
