@@ -63,10 +63,19 @@ void ConsoleView::Write(std::FILE* stream, const std::string& text) {
     std::fflush(stream);
 }
 
-std::string ConsoleView::RowText(int row) {
-    const Row& r = rows_.at(row);
+void ConsoleView::BeginFile(int row) {
     current_ = row;
-    return r.text;
+}
+
+PassRequest ConsoleView::Request() const {
+    PassRequest request;
+    for (const Row& row : rows_) {
+        request.rows.push_back(PassRow{row.text, row.folder, row.mark,
+                                       row.extract ? row.extract->formula : FormulaSource::kOwn});
+    }
+    request.destination = destination_;
+    request.media = media_;
+    return request;
 }
 
 BatchSummary ConsoleView::Summary(bool interrupted) const {

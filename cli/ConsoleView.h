@@ -10,6 +10,7 @@
 #include "cli/BatchSummary.h"
 #include "cli/ProgressLine.h"
 #include "jobs/JobView.h"
+#include "jobs/PassRequest.h"
 
 namespace qff {
 
@@ -19,7 +20,7 @@ namespace qff {
 // progress line stands on standard error when that is a terminal. The window's
 // buttons, hints and preview do not exist here; the calls that drive them do nothing.
 //
-// A notice raised while a pass works on a file (from the pass reading the file's row
+// A notice raised while a pass works on a file (from the pass taking the file up
 // until it moves the total bar on) concerns that file and names it, the way
 // command-line tools do: "quillmark-fix: /in/a.odf: No such file or directory". The
 // view also keeps what became of every file for the run's summary.
@@ -49,6 +50,10 @@ class ConsoleView : public JobView {
 
     const std::vector<Row>& rows() const { return rows_; }
 
+    // The files of the command line with what the passes so far made of them, and the
+    // save settings: what the next pass works from.
+    PassRequest Request() const;
+
     // Notice text without its markup: "<br>" becomes a line break, tags are dropped
     // and the escapes of "<", ">", "&" and quotes are undone.
     static std::string PlainText(const std::string& markup);
@@ -70,12 +75,9 @@ class ConsoleView : public JobView {
     void SetFilePosition(int position) override;
 
     // JobView
-    int RowCount() override { return static_cast<int>(rows_.size()); }
-    std::string RowText(int row) override;
-    int RowMark(int row) override { return rows_.at(row).mark; }
+    void BeginFile(int row) override;
     void SetRowMark(int row, int mark) override { rows_.at(row).mark = mark; }
     void SetRowIcon(int row, RowIcon icon) override { rows_.at(row).icon = icon; }
-    std::filesystem::path RowFolder(int row) override { return rows_.at(row).folder; }
     void SetRowFolder(int row, const std::filesystem::path& folder) override {
         rows_.at(row).folder = folder;
     }
@@ -94,8 +96,6 @@ class ConsoleView : public JobView {
     void ShowButton(Button, bool) override {}
     void EnableSaveGroup(bool) override {}
     void SetFlag(Flag, bool) override {}
-    std::string DestinationText() override { return destination_; }
-    bool MediaChecked() override { return media_; }
     int ShowViewMessage(const std::string& text, unsigned style) override;
     // "quillmark-fix: ROOT: text": the workspace failed, not the file in hand.
     int ShowWorkspaceMessage(const std::filesystem::path& root, const std::string& text,

@@ -17,14 +17,15 @@ namespace qff {
 // drives.
 //
 // Threads: a pass calls these operations on its worker thread; their effects show in
-// call order, and what answers (reads, notices) sees every change called before it. The
-// window queues changes for its user-interface thread and waits only for answers. The
-// start steps of a repair pass (RepairJob::Start) and the Stop command (ConfirmStop)
-// call the same operations on the user-interface thread itself, so an implementation
-// must carry a call out directly when it already runs on that thread.
+// call order, and a notice sees every change called before it. The window queues
+// changes for its user-interface thread and waits only for notices, a row's new working
+// folder and the start of each file (BeginFile), so that a Stop comes between two files
+// as the user saw them. The start steps of a repair pass (RepairJob::Start) and the Stop
+// command (ConfirmStop) call the same operations on the user-interface thread itself, so
+// an implementation must carry a call out directly when it already runs on that thread.
 //
-// Rows are addressed by their position in the file list at the moment of the call.
-// Texts are UTF-8; a row's text is the full path of its package.
+// Rows are addressed by their position in the pass's request (PassRequest), which the
+// pass took once at its start. Texts are UTF-8.
 class JobView : public EngineHost {
   public:
     // The three pictures a row can carry; the values are the image indexes of the
@@ -56,36 +57,24 @@ class JobView : public EngineHost {
     // The view's command flags. saveEnabled changes only through EnableSaveGroup.
     enum class Flag { SelectEnabled, RepairEnabled, SaveEnabled, ListRepaired };
 
-    // --- File list -------------------------------------------------------------
+    // --- Files of the request ----------------------------------------------------
 
-    // Number of rows in the list now.
-    virtual int RowCount() = 0;
-    // Column-0 text of a row: the package's full path.
-    virtual std::string RowText(int row) = 0;
-    // The repaired mark (item data): 1 = repaired by the last repair pass.
-    virtual int RowMark(int row) = 0;
+    // The pass takes up the file at a row of its request (or reports it skipped or
+    // stopped). What it reports until it moves the total bar on concerns that file.
+    virtual void BeginFile(int row) = 0;
+    // The repaired mark: 1 = repaired by this repair pass; 0 after a failed repair or
+    // a stopped save.
     virtual void SetRowMark(int row, int mark) = 0;
     // Changes a row's picture; its text, mark and working folder stay.
     virtual void SetRowIcon(int row, RowIcon icon) = 0;
-    // The working folder the last repair pass made for the row, or an empty path when
-    // the row was not repaired. The row keeps it when rows before it are removed, so
-    // the save pass, the preview and Remove files always find the row's own salvage.
-    // The window gives every row it adds an empty folder.
-    virtual std::filesystem::path RowFolder(int row) = 0;
+    // The working folder the repair pass made for the row, or an empty path when the
+    // row was not repaired. The row keeps it when rows before it are removed, so the
+    // save pass, the preview and Remove files always find the row's own salvage.
     virtual void SetRowFolder(int row, const std::filesystem::path& folder) = 0;
     // What the repair pass salvaged of a row's package, once its extraction is done
     // and before the row gets its tick. The window shows where the formula came from;
     // a batch front end sums it up for its user.
-    virtual void ReportRepairOutcome(int row, const ExtractSummary& summary) {
-        static_cast<void>(row);
-        static_cast<void>(summary);
-    }
-    // Where the formula of a row came from, as the last ReportRepairOutcome for it
-    // said; kOwn for a view that does not keep it. The save pass counts it.
-    virtual FormulaSource RowFormula(int row) {
-        static_cast<void>(row);
-        return FormulaSource::kOwn;
-    }
+    virtual void ReportRepairOutcome(int row, const ExtractSummary& summary) = 0;
 
     // --- Activity log and hint box ---------------------------------------------
 
@@ -118,13 +107,6 @@ class JobView : public EngineHost {
     // "Extract Media.." check box and the destination edit, and sets saveEnabled.
     virtual void EnableSaveGroup(bool enable) = 0;
     virtual void SetFlag(Flag flag, bool value) = 0;
-
-    // --- Save settings -------------------------------------------------------------
-
-    // The destination edit's text, or "" while it shows its grey prompt.
-    virtual std::string DestinationText() = 0;
-    // Whether "Extract Media.." is ticked.
-    virtual bool MediaChecked() = 0;
 
     // --- Notices -----------------------------------------------------------------
 

@@ -42,7 +42,7 @@ void RepairJob::Start() {
 
 int RepairJob::Run() {
     JobView& view = *params_.view;
-    const int count = view.RowCount();
+    const int count = static_cast<int>(request_.rows.size());
     // The root is checked before anything is written, and again before each per-file
     // folder (RepairFile): what was private at the end of the last pass, or a moment
     // ago, may since have been swapped for a link to someone else's folder.
@@ -53,7 +53,8 @@ int RepairJob::Run() {
     ShowProgressRowsAndStartTotal(view, true, count);
 
     for (int i = 0; i < count && haveRoot; ++i) {
-        const std::string path = view.RowText(i);
+        view.BeginFile(i);
+        const std::string& path = Path(i);
         if (params_.jobRunning->load(std::memory_order_relaxed) == 0) {
             StopRemaining(i, count);
             break;
@@ -77,7 +78,8 @@ void RepairJob::NoPrivateFolder(const fs::path& root, int from, int count, int e
     // the pass stops, saying why in the words of the system.
     view.ShowWorkspaceMessage(root, SystemErrorText(error), kMbIconInformation);
     for (int j = from; j < count; ++j) {
-        ExtractionFailed(j, view.RowText(j));
+        view.BeginFile(j);
+        ExtractionFailed(j, Path(j));
     }
 }
 
@@ -131,7 +133,8 @@ void RepairJob::ExtractionFailed(int row, const std::string& path) {
 void RepairJob::StopRemaining(int from, int count) {
     JobView& view = *params_.view;
     for (int j = from; j < count; ++j) {
-        const std::string path = view.RowText(j);
+        view.BeginFile(j);
+        const std::string& path = Path(j);
         view.SetRowIcon(j, JobView::RowIcon::NotRepaired);
         view.SetRowFolder(j, {});
         view.AppendLogLine(path + kNotExtractingStopped + kEol, kLogBlack);

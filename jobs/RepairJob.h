@@ -1,6 +1,9 @@
 #pragma once
 
+#include <utility>
+
 #include "jobs/JobParams.h"
+#include "jobs/PassRequest.h"
 
 namespace qff {
 
@@ -9,7 +12,7 @@ namespace qff {
 // content.xml is there, and marks the row repaired or not. Every log line, mark, icon,
 // progress position, hint and control change goes through params.view.
 //
-//   RepairJob job(params);
+//   RepairJob job(params, request);       // request: the list, taken on the starting thread
 //   job.Start();                          // user-interface thread, before the worker
 //   std::thread([&] { job.Run(); });      // worker thread
 //
@@ -22,7 +25,8 @@ namespace qff {
 // nothing salvaged may be written where another user could read or redirect it.
 class RepairJob {
   public:
-    explicit RepairJob(const JobParams& params) : params_(params) {}
+    RepairJob(const JobParams& params, PassRequest request)
+        : params_(params), request_(std::move(request)) {}
 
     // The start steps of the Repair files command, on the user-interface thread:
     // wipes the workspace (blanking the preview first), sets listRepaired, shows the
@@ -31,8 +35,8 @@ class RepairJob {
     // worker: the caller does that right after.
     void Start();
 
-    // The pass itself, on the worker thread. The file count is read once at its start;
-    // rows added meanwhile are left alone. Ends with jobRunning 0, the controls
+    // The pass itself, on the worker thread, over the rows of its request; rows listed
+    // meanwhile are left alone. Ends with jobRunning 0, the controls
     // restored and the progress rows hidden. Returns 1.
     int Run();
 
@@ -48,8 +52,12 @@ class RepairJob {
     void ExtractionFailed(int row, const std::string& path);
     void StopRemaining(int from, int count);
     void Finish(int count);
+    const std::string& Path(int row) const {
+        return request_.rows[static_cast<std::size_t>(row)].path;
+    }
 
     JobParams params_;
+    PassRequest request_;
 };
 
 }  // namespace qff

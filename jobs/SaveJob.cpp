@@ -111,7 +111,7 @@ std::string CountedList(const std::vector<std::string>& names, const std::string
 
 int SaveJob::Run() {
     JobView& view = *params_.view;
-    const std::string typed = view.DestinationText();
+    const std::string& typed = request_.destination;
     std::error_code ec;
     if (typed.empty() || !fs::is_directory(typed, ec)) {
         view.ShowAppMessage(kInvalidFolder, kMbIconInformation);
@@ -136,18 +136,20 @@ int SaveJob::Run() {
     view.ShowButton(JobView::Button::Stop, true);
 
     const std::string dest = typed.back() == '/' ? typed : typed + '/';
-    const int count = view.RowCount();
+    const int count = static_cast<int>(request_.rows.size());
     ShowProgressRowsAndStartTotal(view, false, count);
 
     for (int i = 0; i < count; ++i) {
-        const std::string path = view.RowText(i);
-        if (view.RowMark(i) != 1) {
+        view.BeginFile(i);
+        const PassRow& row = request_.rows[static_cast<std::size_t>(i)];
+        const std::string& path = row.path;
+        if (row.mark != 1) {
             view.AppendLogLine(path + kCannotBeSaved + kEol, kLogRed);
         } else if (params_.jobRunning->load(std::memory_order_relaxed) == 0) {
             StopRemaining(i, count);
             break;
         } else {
-            SaveFile(i, path, dest);
+            SaveFile(i, row, dest);
         }
         view.AppendLogLine(kStarLine, kLogBlack);
         view.SetTotalPosition(i + 1);
@@ -183,15 +185,16 @@ SavedNames SaveJob::NamesFor(const std::string& path) {
     return names;
 }
 
-void SaveJob::SaveFile(int row, const std::string& path, const std::string& dest) {
+void SaveJob::SaveFile(int index, const PassRow& row, const std::string& dest) {
     JobView& view = *params_.view;
-    fs::path folder = view.RowFolder(row);
+    const std::string& path = row.path;
+    fs::path folder = row.folder;
     if (folder.empty()) {
         folder = CurrentWorkspaceRoot(params_.workspaceRoot) /
-                 PerFileFolderName(path, static_cast<std::size_t>(row));
+                 PerFileFolderName(path, static_cast<std::size_t>(index));
     }
     view.AppendLogLine(path + kSavingStarts + kEol, kLogBlack);
-    const bool media = view.MediaChecked();
+    const bool media = request_.media;
     const SavedNames names = NamesFor(path);
     if (const auto earlier = taken_.find(SavedNamesOf(FileNameOf(path)).package);
         earlier != taken_.end() && names.package != earlier->first) {
@@ -228,7 +231,7 @@ void SaveJob::SaveFile(int row, const std::string& path, const std::string& dest
     }
     if (written) {
         ++saved_;
-        const FormulaSource formula = view.RowFormula(row);
+        const FormulaSource formula = row.formula;
         tally_.partial += formula == FormulaSource::kPartial ? 1 : 0;
         tally_.empty += formula == FormulaSource::kDefault ? 1 : 0;
         view.AppendLogLine(path + kSavingDone + kEol, kLogGreen);
@@ -283,7 +286,8 @@ bool SaveJob::SaveMedia(const std::string& path, const fs::path& folder, const s
 void SaveJob::StopRemaining(int from, int count) {
     JobView& view = *params_.view;
     for (int j = from; j < count; ++j) {
-        const std::string path = view.RowText(j);
+        view.BeginFile(j);
+        const std::string& path = request_.rows[static_cast<std::size_t>(j)].path;
         view.AppendLogLine(path + kNotSavingStopped + kEol, kLogBlack);
         view.AppendLogLine(path + kNotSaved + kEol, kLogRed);
         view.AppendLogLine(kStarLine, kLogBlack);

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jobs/JobParams.h"
+#include "jobs/PassRequest.h"
 #include "jobs/SavedNames.h"
 
 namespace qff {
@@ -15,13 +17,14 @@ namespace qff {
 // its pictures into destination / (file name + "_MediaContent"). Rows not marked are
 // reported red and skipped. Runs on its worker thread; reports through params.view.
 //
-// The destination is the destination edit's text. When it is not an existing folder
-// the pass shows "Please select a valid folder path.", changes nothing else, and
-// returns 0 with jobRunning 0 (so a caller that claimed the flag before starting the
-// worker gets it back). Otherwise it sets jobRunning, runs, shows the final notice with
-// a link to the destination (owned by the view), waits for it to be closed, and returns
-// 1 with jobRunning 0. The link's target is the percent-encoded file:// address of the
-// absolute folder; its text is the destination as typed.
+// It works from its request: the rows with their marks and working folders, the
+// destination (the destination edit's text) and the media flag. When the destination is
+// not an existing folder the pass shows "Please select a valid folder path.", changes
+// nothing else, and returns 0 with jobRunning 0 (so a caller that claimed the flag before starting
+// the worker gets it back). Otherwise it sets jobRunning, runs, shows the final notice with a link
+// to the destination (owned by the view), waits for it to be closed, and returns 1 with jobRunning
+// 0. The link's target is the percent-encoded file:// address of the absolute folder; its text is
+// the destination as typed.
 //
 // A package that could not be written completely is reported with a red
 // path + " saving of file failed...." line instead of the green " saving of file
@@ -35,7 +38,8 @@ namespace qff {
 // red line instead of " Media extration is done....".
 class SaveJob {
   public:
-    explicit SaveJob(const JobParams& params) : params_(params) {}
+    SaveJob(const JobParams& params, PassRequest request)
+        : params_(params), request_(std::move(request)) {}
 
     int Run();
 
@@ -52,7 +56,7 @@ class SaveJob {
         std::vector<std::string> renamed;       // packages saved under another name
     };
 
-    void SaveFile(int row, const std::string& path, const std::string& dest);
+    void SaveFile(int index, const PassRow& row, const std::string& dest);
     // Copies the pictures of folder into dest + media; false (after a red line) when
     // they could not all be copied.
     bool SaveMedia(const std::string& path, const std::filesystem::path& folder,
@@ -63,6 +67,7 @@ class SaveJob {
     std::string TallyLines() const;
 
     JobParams params_;
+    PassRequest request_;
     int saved_ = 0;
     Tally tally_;
     // Package names saved in this pass, with the row that took each first.

@@ -14,6 +14,7 @@
 #include "feedback/HintBox.h"
 #include "jobs/JobParams.h"
 #include "jobs/JobView.h"
+#include "jobs/PassRequest.h"
 #include "view/CPictureBox.h"
 
 class QCheckBox;
@@ -149,6 +150,10 @@ class COrvantaView : public QWidget {
     // The destination folder as typed, empty while the edit shows its prompt.
     QString DestinationText() const;
     bool MediaChecked() const;
+
+    // What a pass started now works from: every row with its mark, working folder and
+    // formula, the destination and the media box.
+    PassRequest Request() const;
 
   signals:
     // A command flag changed: the frame refreshes its menu and toolbar.

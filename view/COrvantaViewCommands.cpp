@@ -77,6 +77,17 @@ void COrvantaView::SetRowFolder(int row, const std::filesystem::path& folder) {
     }
 }
 
+PassRequest COrvantaView::Request() const {
+    PassRequest request;
+    for (int row = 0; row < RowCount(); ++row) {
+        request.rows.push_back(
+            PassRow{ToEngineText(RowText(row)), RowFolder(row), RowMark(row), RowFormula(row)});
+    }
+    request.destination = ToEngineText(DestinationText());
+    request.media = MediaChecked();
+    return request;
+}
+
 void COrvantaView::AddRow(const QString& path) {
     fileList_->InsertItem(fileList_->GetItemCount(), path, RowImage(JobView::RowIcon::Listed));
 }
@@ -209,8 +220,9 @@ void COrvantaView::OnSaveFiles() {
         Notice(QStringLiteral("Please stop the running process before saving the file(s)."));
         return;
     }
-    const JobParams params = params_;
-    StartPass([params] { SaveJob(params).Run(); });
+    StartPass([params = params_, request = Request()]() mutable {
+        SaveJob(params, std::move(request)).Run();
+    });
 }
 
 void COrvantaView::OnRepairFiles() {
@@ -219,7 +231,7 @@ void COrvantaView::OnRepairFiles() {
         QApplication::beep();
         return;
     }
-    auto job = std::make_shared<RepairJob>(params_);
+    auto job = std::make_shared<RepairJob>(params_, Request());
     job->Start();
     StartPass([job] { job->Run(); });
 }

@@ -121,16 +121,11 @@ void ViewJobBridge::SetTotalPosition(int position) {
     Post([this, position] { view_.SetBarPosition(Bar::Total, position); });
 }
 
-int ViewJobBridge::RowCount() {
-    return OnUi([&] { return view_.RowCount(); });
-}
-
-std::string ViewJobBridge::RowText(int row) {
-    return OnUi([&] { return ToEngineText(view_.RowText(row)); });
-}
-
-int ViewJobBridge::RowMark(int row) {
-    return OnUi([&] { return view_.RowMark(row); });
+void ViewJobBridge::BeginFile(int row) {
+    // The pass takes a file up only once the window shows everything about the files
+    // before it: a Stop given on seeing one file's lines ends the pass before the next.
+    static_cast<void>(row);
+    OnUi([] {});
 }
 
 void ViewJobBridge::SetRowMark(int row, int mark) {
@@ -139,10 +134,6 @@ void ViewJobBridge::SetRowMark(int row, int mark) {
 
 void ViewJobBridge::SetRowIcon(int row, RowIcon icon) {
     Post([this, row, icon] { view_.SetRowImage(row, RowImage(icon)); });
-}
-
-std::filesystem::path ViewJobBridge::RowFolder(int row) {
-    return OnUi([&] { return view_.RowFolder(row); });
 }
 
 void ViewJobBridge::SetRowFolder(int row, const std::filesystem::path& folder) {
@@ -157,10 +148,6 @@ void ViewJobBridge::SetRowFolder(int row, const std::filesystem::path& folder) {
 
 void ViewJobBridge::ReportRepairOutcome(int row, const ExtractSummary& summary) {
     Post([this, row, formula = summary.formula] { view_.SetRowFormula(row, formula); });
-}
-
-FormulaSource ViewJobBridge::RowFormula(int row) {
-    return OnUi([&] { return view_.RowFormula(row); });
 }
 
 void ViewJobBridge::SetLogText(const std::string& text) {
@@ -215,14 +202,6 @@ void ViewJobBridge::SetFlag(Flag flag, bool value) {
                 break;
         }
     });
-}
-
-std::string ViewJobBridge::DestinationText() {
-    return OnUi([&] { return ToEngineText(view_.DestinationText()); });
-}
-
-bool ViewJobBridge::MediaChecked() {
-    return OnUi([&] { return view_.MediaChecked(); });
 }
 
 }  // namespace qff

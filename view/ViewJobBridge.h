@@ -21,9 +21,9 @@ class COrvantaView;
 // then, a run of log lines as one append (the log lays itself out at most once a
 // frame). The drain is an ordinary posted event, so it keeps its place among the
 // worker's other events (its blocking calls, the end of its thread).
-// Everything that answers (the row reads, the save settings, notices and questions)
-// first empties the queue and then runs as a blocking queued call while the worker
-// waits, so it sees every change made before it. Called on the user-interface thread
+// Everything that answers (notices and questions), a row's working folder and the start
+// of each file first empty the queue and then run as a blocking queued call while the
+// worker waits, so they see every change made before them. Called on the user-interface thread
 // itself (the start of a repair pass, the Stop command), an operation empties the
 // queue and runs at once. The view empties it too before it reports the end of a
 // pass.
@@ -37,15 +37,11 @@ class ViewJobBridge : public JobView {
     void SetFileRange(int upper) override;
     void SetFilePosition(int position) override;
 
-    int RowCount() override;
-    std::string RowText(int row) override;
-    int RowMark(int row) override;
+    void BeginFile(int row) override;
     void SetRowMark(int row, int mark) override;
     void SetRowIcon(int row, RowIcon icon) override;
-    std::filesystem::path RowFolder(int row) override;
     void SetRowFolder(int row, const std::filesystem::path& folder) override;
     void ReportRepairOutcome(int row, const ExtractSummary& summary) override;
-    FormulaSource RowFormula(int row) override;
 
     void SetLogText(const std::string& text) override;
     void ShowHint(Hint hint) override;
@@ -61,9 +57,6 @@ class ViewJobBridge : public JobView {
     void ShowButton(Button button, bool show) override;
     void EnableSaveGroup(bool enable) override;
     void SetFlag(Flag flag, bool value) override;
-
-    std::string DestinationText() override;
-    bool MediaChecked() override;
 
     int ShowViewMessage(const std::string& text, unsigned style) override;
 

@@ -159,7 +159,7 @@ void BM_RepairPass(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Now();
-        RepairJob job(p.params);
+        RepairJob job(p.params, p.view.Request());
         job.Start();  // wipes the workspace of the iteration before
         job.Run();
         seconds += Since(start);
@@ -170,13 +170,13 @@ BENCHMARK(BM_RepairPass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealT
 
 void BM_SavePass(benchmark::State& state) {
     Passes p;
-    RepairJob repair(p.params);
+    RepairJob repair(p.params, p.view.Request());
     repair.Start();
     repair.Run();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = Now();
-        SaveJob job(p.params);
+        SaveJob job(p.params, p.view.Request());
         job.Run();
         seconds += Since(start);
     }
@@ -189,7 +189,7 @@ void BM_WipeWorkspace(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RepairJob repair(p.params);
+        RepairJob repair(p.params, p.view.Request());
         repair.Start();
         repair.Run();
         state.ResumeTiming();

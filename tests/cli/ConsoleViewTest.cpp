@@ -114,11 +114,11 @@ TEST(ConsoleView, NoticesNameTheFileThePassWorksOn) {
     view.SetProgress(false);
     view.SetTotalRange(2);
     view.ShowAppMessage("before any file", kMbIconInformation);
-    view.RowText(0);
+    view.BeginFile(0);
     view.ShowAppMessage("No such file or directory", kMbIconInformation);
     view.SetTotalPosition(1);
     view.ShowAppMessage("between files", kMbIconInformation);
-    view.RowText(1);
+    view.BeginFile(1);
     view.ShowAppMessage("Permission denied", kMbIconInformation);
     view.SetTotalPosition(2);
     view.ShowViewMessage("Saved file(s) location is:<br>/out", kMbIconInformation);
@@ -157,7 +157,7 @@ TEST(ConsoleView, WorkspaceFailureInMidPassNamesTheWorkspace) {
     std::filesystem::create_directory(view.base);
     JobFlag running{0};
     const JobParams params{&view, &running, view.base / "VivUvud"};
-    RepairJob repair(params);
+    RepairJob repair(params, view.Request());
     repair.Start();
     repair.Run();
     EXPECT_EQ(err.Text(), "quillmark-fix: " + params.workspaceRoot.string() + ": " +
@@ -177,16 +177,16 @@ TEST(ConsoleView, SummaryFollowsTheSavePassVerdicts) {
     view.ReportRepairOutcome(0, ExtractSummary{4, 0, FormulaSource::kOwn});
     view.ReportRepairOutcome(1, ExtractSummary{0, 2, FormulaSource::kDefault});
     view.SetTotalRange(3);
-    view.RowText(0);
+    view.BeginFile(0);
     // Another file's line, or the right line in black, is no verdict on this one.
     view.AppendLogLine("/in/b.odf saving of file done....\r\n", kLogGreen);
     view.AppendLogLine("/in/a.odf saving of file done....\r\n", kLogBlack);
     view.AppendLogLine("/in/a.odf saving of file done....\r\n", kLogGreen);
     view.SetTotalPosition(1);
-    view.RowText(1);
+    view.BeginFile(1);
     view.AppendLogLine("/in/b.odf saving of file failed....\r\n", kLogRed);
     view.SetTotalPosition(2);
-    view.RowText(2);
+    view.BeginFile(2);
     view.AppendLogLine("/in/c.odf cannot be saved,as it is not Repaired.\r\n", kLogRed);
     view.SetTotalPosition(3);
 

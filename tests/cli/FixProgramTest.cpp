@@ -750,11 +750,12 @@ TEST(FixSummary, StoppedFilesAreCountedApart) {
     std::FILE* err = std::tmpfile();
     ConsoleView view({"/in/a.odf", "/in/b.odf"}, "/out", true, out, err);
     view.SetProgress(false);
-    EXPECT_EQ(view.RowText(0), "/in/a.odf");
+    EXPECT_EQ(view.Request().rows.at(0).path, "/in/a.odf");
+    view.BeginFile(0);
     view.ReportRepairOutcome(0, ExtractSummary{3, 1, FormulaSource::kOwn});
     view.SetRowMark(0, 1);
     view.SetTotalPosition(1);
-    view.RowText(1);
+    view.BeginFile(1);
     view.SetRowIcon(1, JobView::RowIcon::NotRepaired);
     const BatchSummary summary = view.Summary(true);
     EXPECT_EQ(summary.Line(),

@@ -77,18 +77,19 @@ TEST_F(PassQueue, AWorkerDoesNotWaitForTheWindowAndEverythingArrivesInOrder) {
         << "the worker waited for the window";
     worker.get();
 
-    // A read from a worker comes after everything the worker queued before it.
-    auto reader = std::async(std::launch::async, [&] {
-        int marked = 0;
-        for (int row = 0; row < kRows; ++row) {
-            marked += bridge.RowMark(row);
-        }
-        return marked;
-    });
+    // A call a worker waits for comes after everything the worker queued before it.
+    const fs::path folder = "/nowhere/folder-of-q0";
+    auto reader = std::async(std::launch::async, [&] { bridge.SetRowFolder(0, folder); });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return reader.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
         20000));
-    EXPECT_EQ(reader.get(), kRows / 2);
+    reader.get();
+    int marked = 0;
+    for (int row = 0; row < kRows; ++row) {
+        marked += View().RowMark(row);
+    }
+    EXPECT_EQ(marked, kRows / 2);
+    EXPECT_EQ(View().RowFolder(0), folder);
 
     QStringList expected;
     for (int row = 0; row < kRows; ++row) {

@@ -36,6 +36,16 @@ void PrintTo(const LogLine& line, std::ostream* os) {
     *os << colour << " \"" << text << "\"";
 }
 
+PassRequest RecordingView::Request() const {
+    PassRequest request;
+    for (const Row& row : rows) {
+        request.rows.push_back(PassRow{row.text, row.folder, row.mark, row.formula});
+    }
+    request.destination = destination;
+    request.media = media;
+    return request;
+}
+
 std::vector<int> RecordingView::Marks() const {
     std::vector<int> marks;
     for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 
 #include "jobs/JobParams.h"
 #include "jobs/JobView.h"
+#include "jobs/PassRequest.h"
 
 namespace qff::test {
 
@@ -38,6 +39,7 @@ class RecordingView : public JobView {
     std::string logText;  // the last whole-text replacement
     std::vector<std::string> events;
     std::vector<int> totalPositions;
+    std::vector<int> begun;            // the rows the pass took up, in order
     std::vector<std::string> notices;  // "notice <text>", "question <text>", "view <text>"
     std::string destination;
     bool media = true;
@@ -64,20 +66,20 @@ class RecordingView : public JobView {
     void SetFileRange(int) override {}
     void SetFilePosition(int) override {}
 
+    // What a pass started now works from: the rows as they are, the destination and
+    // the media box.
+    PassRequest Request() const;
+
     // JobView
-    int RowCount() override { return static_cast<int>(rows.size()); }
-    std::string RowText(int row) override { return rows.at(row).text; }
-    int RowMark(int row) override { return rows.at(row).mark; }
+    void BeginFile(int row) override { begun.push_back(row); }
     void SetRowMark(int row, int mark) override { rows.at(row).mark = mark; }
     void SetRowIcon(int row, RowIcon icon) override { rows.at(row).icon = icon; }
-    std::filesystem::path RowFolder(int row) override { return rows.at(row).folder; }
     void SetRowFolder(int row, const std::filesystem::path& folder) override {
         rows.at(row).folder = folder;
     }
     void ReportRepairOutcome(int row, const ExtractSummary& summary) override {
         rows.at(row).formula = summary.formula;
     }
-    FormulaSource RowFormula(int row) override { return rows.at(row).formula; }
     void SetLogText(const std::string& text) override;
     void ShowHint(Hint hint) override;
     void ResetTotalEstimate() override { events.push_back("total reset"); }
@@ -92,8 +94,6 @@ class RecordingView : public JobView {
     void ShowButton(Button button, bool show) override;
     void EnableSaveGroup(bool enable) override;
     void SetFlag(Flag flag, bool value) override;
-    std::string DestinationText() override { return destination; }
-    bool MediaChecked() override { return media; }
     int ShowViewMessage(const std::string& text, unsigned style) override;
 };
 

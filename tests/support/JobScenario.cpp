@@ -147,14 +147,14 @@ std::string JobScenario::List(FileKind kind, const std::string& name, const std:
 }
 
 void JobScenario::Repair() {
-    RepairJob job(params);
+    RepairJob job(params, view.Request());
     job.Start();
     job.Run();
 }
 
 int JobScenario::Save(const fs::path& destination) {
     view.destination = destination.string();
-    SaveJob job(params);
+    SaveJob job(params, view.Request());
     return job.Run();
 }
 
