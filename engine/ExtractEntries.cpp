@@ -37,7 +37,8 @@ ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
                               EngineHost& host, const std::atomic<int>* jobRunning,
                               const MendBudgets& mendBudgets) {
-    const PackageSource source = TakeScanned(package);
+    PackageSource source;
+    source.Open(package);
     return ExtractEntries(folder, source, table, host, jobRunning, mendBudgets);
 }
 

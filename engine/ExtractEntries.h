@@ -66,8 +66,8 @@ struct ExtractSummary {
 // written and left out (folder entries count as neither), and where the folder's
 // content.xml came from. Worker thread.
 //
-// The package is read once: the bytes the scan of package just read on this thread
-// (TakeScanned), or, without such a scan, the package opened once for all its rows.
+// This one opens package once for all its rows; a pass that has just scanned it hands
+// the scan's source to the one below instead, so the package is read once.
 ExtractSummary ExtractEntries(const std::filesystem::path& folder,
                               const std::filesystem::path& package, const EntryTable& table,
                               EngineHost& host, const std::atomic<int>* jobRunning = nullptr,

@@ -51,22 +51,4 @@ std::size_t PackageSource::Read(std::uint64_t offset, void* out, std::size_t cou
     return count;
 }
 
-namespace {
-
-thread_local PackageSource scanned;
-
-}  // namespace
-
-PackageSource TakeScanned(const std::filesystem::path& path) {
-    PackageSource taken = std::exchange(scanned, PackageSource());
-    if (!taken.IsOpen() || taken.Path() != path) {
-        taken.Open(path);
-    }
-    return taken;
-}
-
-void KeepScanned(PackageSource source) {
-    scanned = std::move(source);
-}
-
 }  // namespace qff

@@ -58,10 +58,4 @@ class PackageSource : public ByteSource {
     bool open_ = false;
 };
 
-// The source the scan of path left on this thread, for the extraction that follows it
-// in the same pass: the package is not opened again. A source for another path (or
-// none) is dropped and path opened anew. The scan leaves its source with KeepScanned.
-PackageSource TakeScanned(const std::filesystem::path& path);
-void KeepScanned(PackageSource source);
-
 }  // namespace qff

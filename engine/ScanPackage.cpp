@@ -492,6 +492,11 @@ void ScanSource(ByteSource& source, std::uint64_t length, EntryTable& table,
 bool ScanPackage(const std::filesystem::path& path, EntryTable& table,
                  const std::atomic<int>& jobRunning, EngineHost& host) {
     PackageSource source;
+    return ScanPackage(path, source, table, jobRunning, host);
+}
+
+bool ScanPackage(const std::filesystem::path& path, PackageSource& source, EntryTable& table,
+                 const std::atomic<int>& jobRunning, EngineHost& host) {
     if (!source.Open(path)) {
         host.ShowAppMessage(source.FailureText(), kMbIconInformation);
         return false;
@@ -501,8 +506,6 @@ bool ScanPackage(const std::filesystem::path& path, EntryTable& table,
     ScanSource(source, source.Length(), table, jobRunning);
     host.AppendLogLine(text + " file is extracted....\r\n", kLogBlack);
     host.AppendLogLine(text + " file is closed....\r\n", kLogBlack);
-    // The extraction that follows reads the same bytes: the package is not opened again.
-    KeepScanned(std::move(source));
     return true;
 }
 

@@ -91,7 +91,9 @@ bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int
     // repaired with less than it could have had, or with the empty formula.
     const JobFlag inHand{1};
     EntryTable table;
-    if (!ScanPackage(path, table, inHand, view)) {
+    // The extraction reads the bytes the scan read: the package is opened once.
+    PackageSource source;
+    if (!ScanPackage(path, source, table, inHand, view)) {
         ExtractionFailed(row, path);
         return true;
     }
@@ -110,7 +112,7 @@ bool RepairJob::RepairFile(int row, const std::string& path, fs::path& root, int
     // The row points at its folder from now on: the user may preview what has been
     // salvaged while the members are still being extracted.
     view.SetRowFolder(row, folder);
-    const ExtractSummary summary = ExtractEntries(folder, path, table, view);
+    const ExtractSummary summary = ExtractEntries(folder, source, table, view);
     view.ReportRepairOutcome(row, summary);
     view.SetRowIcon(row, JobView::RowIcon::Repaired);
     view.AppendLogLine(path + kPreviewAvailable + kEol, kLogBlack);

@@ -78,19 +78,20 @@ TEST(PackageSource, TheExtractionAfterAScanDoesNotOpenThePackageAgain) {
         RecordingHost host;
         EntryTable table;
         const std::atomic<int> running{1};
-        ASSERT_TRUE(ScanPackage(package, table, running, host));
+        PackageSource source;
+        ASSERT_TRUE(ScanPackage(package, source, table, running, host));
         fs::remove(package);
         const fs::path folder = dir / "folder";
         fs::create_directory(folder);
-        const ExtractSummary summary = ExtractEntries(folder, package, table, host);
+        const ExtractSummary summary = ExtractEntries(folder, source, table, host);
         EXPECT_EQ(summary.salvaged, 3);
         EXPECT_EQ(ReadFile(folder / "last.xml"), "<last/>");
         EXPECT_EQ(summary.formula, FormulaSource::kOwn);
     }
 }
 
-// Without a scan of that package on this thread, the extraction opens it itself, once
-// for all its rows; a scan of another package is not taken for it.
+// Without the scan's source, the extraction opens the package itself, once for all its
+// rows; nothing of a scan of another package before it is taken for it.
 TEST(PackageSource, AnExtractionWithoutItsScanOpensThePackage) {
     TempDir dir;
     PackageOfSize(6000).WriteTo(dir / "a.odf");

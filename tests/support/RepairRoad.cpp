@@ -18,12 +18,13 @@ std::optional<ExtractSummary> ScanAndExtractInto(const fs::path& package, const 
                                                  const MendBudgets& budgets) {
     table.clear();
     std::atomic<int> running{1};
-    if (!ScanPackage(package, table, running, host)) {
+    PackageSource source;
+    if (!ScanPackage(package, source, table, running, host)) {
         return std::nullopt;
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    return ExtractEntries(folder, package, table, host, nullptr, budgets);
+    return ExtractEntries(folder, source, table, host, nullptr, budgets);
 }
 
 std::string ScanAndExtract(const fs::path& package, const fs::path& temp, EntryTable& table,
